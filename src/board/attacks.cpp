@@ -1,0 +1,180 @@
+// Attack, check and legality queries of the position; none of them changes it.
+#include "board/position.h"
+
+template <int C>
+int Position::AttackCode(int sq) const {
+    const Bitboard* att = pieces(C);
+    const Bitboard* attrev = piecesrev(C);
+    // Squares from which a pawn of colour C attacks sq.
+    if (att[PAWN] & (C == WHITE ? bpawnattacks[sq] : wpawnattacks[sq])) return 1;
+    if (att[KING] & kingattacks[sq]) return 1;
+    if (att[KNIGHT] & knightattacks[sq]) return 2;
+    const Bitboard occ = wpieces[0] | bpieces[0];
+    const Bitboard occrev = wpiecesrev[0] | bpiecesrev[0];
+    const int rsq = 63 - sq;
+    Bitboard a = att[ROOK] | att[QUEEN];
+    if (a & rooklines[sq]) {
+        Bitboard b = occ & ~a;
+        if (NearestIsA(a, b, raywest[sq]) || NearestIsA(a, b, raysouth[sq])) return 3;
+        Bitboard ar = attrev[ROOK] | attrev[QUEEN], br = occrev & ~ar;
+        if (NearestIsA(ar, br, raywest[rsq]) || NearestIsA(ar, br, raysouth[rsq])) return 4;
+    }
+    a = att[BISHOP] | att[QUEEN];
+    if (a & bishoplines[sq]) {
+        Bitboard b = occ & ~a;
+        if (NearestIsA(a, b, raysouthwest[sq]) || NearestIsA(a, b, raysoutheast[sq])) return 5;
+        Bitboard ar = attrev[BISHOP] | attrev[QUEEN], br = occrev & ~ar;
+        if (NearestIsA(ar, br, raysouthwest[rsq]) || NearestIsA(ar, br, raysoutheast[rsq])) return 6;
+    }
+    return 0;
+}
+
+int Position::InCheck(int colour) const {
+    return colour == WHITE ? AttackCode<BLACK>(wsquare[0]) : AttackCode<WHITE>(bsquare[0]);
+}
+
+int Position::IsWhiteAttacking(int sq) const { return AttackCode<WHITE>(sq); }
+int Position::IsBlackAttacking(int sq) const { return AttackCode<BLACK>(sq); }
+
+namespace {
+
+// Counts the directions among the four given rays whose nearest piece belongs to a.
+// Rays 0 and 1 run towards lower squares (normal boards), rays 2 and 3 are used on reversed boards.
+inline int CountNearest(Bitboard a, Bitboard b, Bitboard ar, Bitboard br, Bitboard r0, Bitboard r1, Bitboard r2,
+                        Bitboard r3) {
+    return NearestIsA(a, b, r0) + NearestIsA(a, b, r1) + NearestIsA(ar, br, r2) + NearestIsA(ar, br, r3);
+}
+
+}  // namespace
+
+int Position::Attacks(int sq, int colour) const {
+    const Bitboard* att = pieces(colour);
+    const Bitboard* attrev = piecesrev(colour);
+    const Bitboard occ = wpieces[0] | bpieces[0];
+    const Bitboard occrev = wpiecesrev[0] | bpiecesrev[0];
+    const int rsq = 63 - sq;
+    int word = 0;
+    Bitboard pawns = att[PAWN] & (colour == WHITE ? bpawnattacks[sq] : wpawnattacks[sq]);
+    word += 0x4000 * __builtin_popcountll(pawns);
+    word += 0x200 * __builtin_popcountll(att[KNIGHT] & knightattacks[sq]);
+    if ((att[BISHOP] | att[QUEEN]) & bishoplines[sq]) {
+        Bitboard a = att[BISHOP], ar = attrev[BISHOP];
+        word += 0x200 * CountNearest(a, occ & ~a, ar, occrev & ~ar, raysouthwest[sq], raysoutheast[sq],
+                                     raysouthwest[rsq], raysoutheast[rsq]);
+        a = att[QUEEN];
+        ar = attrev[QUEEN];
+        Bitboard b = occ & ~(att[BISHOP] | a), br = occrev & ~(attrev[BISHOP] | ar);
+        word += 2 * CountNearest(a, b, ar, br, raysouthwest[sq], raysoutheast[sq], raysouthwest[rsq],
+                                 raysoutheast[rsq]);
+    }
+    if ((att[ROOK] | att[QUEEN]) & rooklines[sq]) {
+        Bitboard a = att[ROOK], ar = attrev[ROOK];
+        word += 0x20 * CountNearest(a, occ & ~a, ar, occrev & ~ar, raywest[sq], raysouth[sq], raywest[rsq],
+                                    raysouth[rsq]);
+        a = att[QUEEN];
+        ar = attrev[QUEEN];
+        Bitboard b = occ & ~(att[ROOK] | a), br = occrev & ~(attrev[ROOK] | ar);
+        word += 2 * CountNearest(a, b, ar, br, raywest[sq], raysouth[sq], raywest[rsq], raysouth[rsq]);
+    }
+    if (att[KING] & kingattacks[sq]) word += 1;
+    return word;
+}
+
+int Position::IsPseudoLegal(Move move) const {
+    const int low = move & 0xFF;
+    const int to = move >> 8;
+    if (low == 255) return 0;
+    const int s = side;
+    const Bitboard* own = pieces(s);
+    const Bitboard* opp = pieces(s ^ 1);
+    const Bitboard occ = own[0] | opp[0];
+    const int* sq = squares(s);
+    const int* tp = types(s);
+
+    if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) {
+        if (to != 0) return 0;
+        const bool king = low == CASTLE_KINGSIDE;
+        const int right = (king ? 1 : 2) << (2 * s);
+        if (!(castle & right)) return 0;
+        Bitboard path = s == WHITE ? (king ? wkingsidepath : wqueensidepath) : (king ? bkingsidepath : bqueensidepath);
+        if (occ & path) return 0;
+        const int e = s == WHITE ? 4 : 60;
+        const int pass = king ? e + 1 : e - 1;
+        if (IsAttackedBy(e, s ^ 1) || IsAttackedBy(pass, s ^ 1)) return 0;
+        return 1;
+    }
+    if (to > 63) return 0;
+    const int slot = low & 15;
+    if (tp[slot] >= EMPTY) return 0;
+    const int from = sq[slot];
+    const int type = tp[slot];
+    if (!(own[type] & squaremask[from])) return 0;
+    const Bitboard tomask = squaremask[to];
+    const int forward = s == WHITE ? 8 : -8;
+
+    if (low < 16) {
+        if (own[0] & tomask) return 0;
+        switch (type) {
+            case KING: return (kingattacks[from] & tomask) != 0;
+            case KNIGHT: return (knightattacks[from] & tomask) != 0;
+            case PAWN: {
+                const int r = RankOf(from);
+                if (r == (s == WHITE ? 6 : 1)) return 0;
+                const Bitboard caps = s == WHITE ? wpawnattacks[from] : bpawnattacks[from];
+                if (caps & tomask) return (opp[0] & tomask) != 0;
+                if (occ & tomask) return 0;
+                if (to == from + forward) return 1;
+                return r == (s == WHITE ? 1 : 6) && to == from + 2 * forward &&
+                       !(occ & squaremask[from + forward]);
+            }
+            default: {
+                Bitboard lines = type == BISHOP ? bishoplines[from]
+                                 : type == ROOK ? rooklines[from]
+                                                : (bishoplines[from] | rooklines[from]);
+                if (!(lines & tomask)) return 0;
+                return (betweenmask[from][to] & occ) == 0;
+            }
+        }
+    }
+    if (low & 0x10) {
+        const int nt = (low >> 5) & 7;
+        if (type != PAWN || nt < BISHOP || nt > QUEEN) return 0;
+        if (RankOf(from) != (s == WHITE ? 6 : 1)) return 0;
+        const Bitboard caps = s == WHITE ? wpawnattacks[from] : bpawnattacks[from];
+        if (caps & tomask) return (opp[0] & tomask) != 0;
+        return to == from + forward && !(occ & tomask);
+    }
+    if ((low & 0xF0) == 0x20) {
+        if (type != PAWN || ep == 0) return 0;
+        if (!(ep == from + 1 && FileOf(from) < 7) && !(ep == from - 1 && FileOf(from) > 0)) return 0;
+        if (!(opp[PAWN] & squaremask[ep])) return 0;
+        return to == ep + forward && !(occ & tomask);
+    }
+    return 0;
+}
+
+int Position::IsMoveChecking(Move move) const {
+    const int low = move & 0xFF;
+    if (low >= 16) return 0;
+    const int s = side;
+    const int to = move >> 8;
+    const int slot = low;
+    const int type = types(s)[slot];
+    const int k = KingSquare(s ^ 1);
+    const Bitboard kmask = squaremask[k];
+    switch (type) {
+        case KING: return 0;
+        case PAWN: return ((s == WHITE ? wpawnattacks[to] : bpawnattacks[to]) & kmask) != 0;
+        case KNIGHT: return (knightattacks[to] & kmask) != 0;
+        default: break;
+    }
+    const Bitboard occ = wpieces[0] | bpieces[0];
+    // Nearest-piece test from the destination towards the king, with the board as it stands before the move.
+    bool diag = (type == BISHOP || type == QUEEN) && (bishoplines[to] & kmask);
+    bool line = (type == ROOK || type == QUEEN) && (rooklines[to] & kmask);
+    if (!diag && !line) return 0;
+    return (betweenmask[to][k] & occ & ~kmask) == 0;
+}
+
+template int Position::AttackCode<WHITE>(int) const;
+template int Position::AttackCode<BLACK>(int) const;

@@ -1,0 +1,96 @@
+// The board: piece lists and bitboards of both colours, castling and en-passant rights and the hash keys,
+// with FEN set-up, move text, move generation, make/unmake and the attack and legality queries.
+#pragma once
+#include <cstdio>
+
+#include "board/bitboard.h"
+#include "board/movestruct.h"
+#include "board/types.h"
+
+class Position {
+public:
+    Bitboard wpieces[7];     // index 0 all white pieces, index t white pieces of type t
+    Bitboard bpieces[7];
+    Bitboard wpiecesrev[7];  // the same with reversed bit order (square sq in bit 63 - sq)
+    Bitboard bpiecesrev[7];
+    int wsquare[16];         // square of each white slot
+    int bsquare[16];
+    int wtype[16];           // piece type of each white slot; 32 or more = empty
+    int btype[16];
+    int wmaterial;           // non-pawn material: knight 3, bishop 3, rook 5, queen 10
+    int bmaterial;
+    int wpmaterial;          // number of pawns
+    int bpmaterial;
+    int castle;              // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
+    int ep;                  // square of the pawn that may be taken en passant; 0 = none
+    int board[64];           // slot index of the piece on each square, 32 when empty
+    uint64_t code;           // position key
+    uint32_t pawncode;       // pawn key
+    int side;                // side to move
+
+    Position();
+    explicit Position(const char* fen);
+    virtual ~Position() {}
+
+    // Sets the position from FEN text. Returns 0; a text that does not describe a playable position
+    // returns -1 and leaves the position unchanged.
+    int SetPosition(const char* fen);
+    static char cpiece(int type);
+    void Print(FILE* stream) const;
+
+    // Move text.
+    void MoveToStringLong(Move move, char* out) const;
+    int StringLongToMove(const char* text, Move* out) const;
+    int StringStandardToMove(const char* text, Move* out) const;
+
+    // Move generation into a list of room MAX_MOVES; each returns the number of codes written.
+    int CaptureMoves(Move* out) const;
+    int NonCaptureMoves(Move* out) const;
+    int OutOfCheckCaptures(Move* out, int check) const;
+    int OutOfCheckNonCaptures(Move* out, int check) const;
+    int AllMoves(Move* out, int check) const;
+    // The squares a move must reach to answer a check of the given kind (king moves aside).
+    Bitboard EvasionMask(int check) const;
+
+    // Making and unmaking moves.
+    int MakeMove(MoveStruct& record);
+    void UndoMove(const MoveStruct& record);
+    void MakeNullMove(MoveStruct& record);
+
+    // Attack, check and legality queries.
+    int InCheck(int colour) const;
+    int IsWhiteAttacking(int sq) const;
+    int IsBlackAttacking(int sq) const;
+    int IsAttackedBy(int sq, int colour) const { return colour == WHITE ? IsWhiteAttacking(sq) : IsBlackAttacking(sq); }
+    int Attacks(int sq, int colour) const;
+    int IsPseudoLegal(Move move) const;
+    int IsMoveChecking(Move move) const;
+
+    // Prints a principal line of records ended by a terminator, as the thinking output shows it.
+    void PrintLine(FILE* stream, MoveStruct* line);
+
+    // Plain accessors by colour.
+    Bitboard* pieces(int colour) { return colour ? bpieces : wpieces; }
+    const Bitboard* pieces(int colour) const { return colour ? bpieces : wpieces; }
+    const Bitboard* piecesrev(int colour) const { return colour ? bpiecesrev : wpiecesrev; }
+    int* squares(int colour) { return colour ? bsquare : wsquare; }
+    const int* squares(int colour) const { return colour ? bsquare : wsquare; }
+    int* types(int colour) { return colour ? btype : wtype; }
+    const int* types(int colour) const { return colour ? btype : wtype; }
+    Bitboard Occupied() const { return wpieces[0] | bpieces[0]; }
+    int KingSquare(int colour) const { return colour ? bsquare[0] : wsquare[0]; }
+
+    // Field-by-field equality, for tests and consistency checks.
+    bool SameState(const Position& other) const;
+
+private:
+    struct NoSetup {};
+    explicit Position(NoSetup) {}
+    template <int S> int GenCaptures(Move* out) const;
+    template <int S> int GenNonCaptures(Move* out) const;
+    template <int S> int MakeMoveT(MoveStruct& record);
+    template <int S> void UndoMoveT(const MoveStruct& record);
+    template <int C> int AttackCode(int sq) const;
+    bool Validate() const;
+    void ComputeKeys();
+};

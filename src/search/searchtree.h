@@ -1,0 +1,88 @@
+// The search object: iterative deepening, the node and quiescence searches, the move picker, pondering and perft.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/movestruct.h"
+#include "board/position.h"
+#include "board/replist.h"
+#include "board/types.h"
+
+struct HashEntry;
+
+// Search flags passed down the tree.
+constexpr int SEARCH_REP = 1;
+constexpr int SEARCH_PV = 2;
+constexpr int SEARCH_EXT = 8;
+
+// The record of the move made at one ply of the current path.
+struct PlyInfo {
+    int flags = 0;        // MakeMove flags; 0x40 while a null move is searched from this ply; 0x20 root in check
+    Move move = NOMOVE;
+    int captured = 0;     // value of the captured piece in material units
+};
+
+// The staged move picker's record of one node.
+constexpr int PICKER_ENTRIES = 5 + 3 * MAX_MOVES;
+struct PlyMoves {
+    int stage = 0;
+    Move moves[PICKER_ENTRIES];
+    int scores[PICKER_ENTRIES];
+    const HashEntry* entry = nullptr;
+    int check = 0;
+    int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
+    int quietBegin = 0, quietEnd = 0;
+};
+
+class SearchTree {
+public:
+    Position* position = nullptr;
+    int fifty = 0;
+    int gamePly = 0;
+    int timeForMove = 0;
+    RepList* replist = nullptr;
+    PlyInfo plies[MAX_PLY];
+    uint32_t nodes = 0;
+    uint32_t qnodes = 0;
+    int iterDepth = 0;
+    int64_t startTime = 0;  // milliseconds of the steady clock
+    int history[2][7][64];
+    Move killer1[2][MAX_PLY];
+    Move killer2[2][MAX_PLY];
+    Move scratch[MAX_MOVES];
+    PlyMoves plyMoves[MAX_PLY];
+    int rootAlpha = 0, rootBeta = 0;
+    MoveStruct rootLine[MAX_PLY];
+    MoveStruct ponderMove;
+    int bestScore = 0;
+    std::atomic<int> stop{0};
+    int maxDepth = 64;
+    Move bestMove = NOMOVE;
+    uint64_t perftNodes = 0;  // leaf counter of perft (64-bit)
+
+    SearchTree();
+    virtual ~SearchTree() {}
+
+    void InitSearch(Position* pos, RepList* reps, int fiftyCount, int ply, int timeMs, int unused, int depthLimit,
+                    int previousScore);
+    static int SearchThread(SearchTree* tree);
+    static int PonderThread(SearchTree* tree);
+    void SearchMain();
+    void PonderMain();
+    int WindowSearch(int sign, int previous, int flags);
+    int root_search(int sign, int depth, int alpha, int beta, int flags, int fiftyCount);
+    int search(int sign, int depth, int alpha, int beta, int flags, int fiftyCount, int ply, Move* parentLine);
+    int quiet(int sign, int alpha, int beta, int level);
+    int CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance);
+    int Quiescence();
+    int NextMove(Move& move, int ply);
+    void PushHistoryAndKiller(Move move, int depth, int ply);
+    void ResetKillersAndHistory();
+    void PrintOrdinatedMoves();
+
+    void Perft(Position& pos, int depth);
+    void perft(int depth);
+};
+
+// Milliseconds of the steady (wall) clock.
+int64_t NowMs();
