@@ -1,0 +1,13 @@
+#include "io/inout.h"
+
+void InOut::PrintNoMove(FILE* stream, Move terminator) {
+    switch (terminator >> 8) {
+        case LINE_NULL: std::fputs(" NULL", stream); break;
+        case LINE_HASH: std::fputs(" HASH", stream); break;
+        case LINE_MATE: std::fputs("#", stream); break;
+        case LINE_STALE: std::fputs(" STALE", stream); break;
+        case LINE_REP: std::fputs(" REP", stream); break;
+        case LINE_EGTB: std::fputs(" EGTB", stream); break;
+        default: break;
+    }
+}
