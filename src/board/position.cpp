@@ -22,10 +22,19 @@ int PieceType(char c) {
 
 }  // namespace
 
-Position::Position() { SetPosition(kInitialFen); }
+Position::Position() {
+    Clear();
+    SetPosition(kInitialFen);
+}
 
 Position::Position(const char* fen) {
+    Clear();
     if (SetPosition(fen) != 0) SetPosition(kInitialFen);
+}
+
+void Position::Clear() {
+    std::memset(static_cast<void*>(&wpieces[0]), 0,
+                reinterpret_cast<const char*>(&side + 1) - reinterpret_cast<const char*>(&wpieces[0]));
 }
 
 char Position::cpiece(int type) {

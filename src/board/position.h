@@ -91,6 +91,6 @@ private:
     template <int S> int MakeMoveT(MoveStruct& record);
     template <int S> void UndoMoveT(const MoveStruct& record);
     template <int C> int AttackCode(int sq) const;
-    bool Validate() const;
+    void Clear();
     void ComputeKeys();
 };

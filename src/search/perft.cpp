@@ -21,7 +21,75 @@ void SearchTree::Perft(Position& pos, int depth) {
                 static_cast<double>(end - start) / 1000.0);
 }
 
+namespace {
+
+// Own pieces standing alone between their king and an enemy slider on the slider's line.
+Bitboard PinnedPieces(const Position& pos) {
+    const int s = pos.side;
+    const int k = pos.KingSquare(s);
+    const Bitboard* opp = pos.pieces(s ^ 1);
+    const Bitboard own = pos.pieces(s)[0];
+    const Bitboard occ = pos.Occupied();
+    Bitboard sliders = ((opp[ROOK] | opp[QUEEN]) & rooklines[k]) | ((opp[BISHOP] | opp[QUEEN]) & bishoplines[k]);
+    Bitboard pinned = 0;
+    while (sliders) {
+        const int sq = LowestSquare(sliders);
+        sliders &= sliders - 1;
+        const Bitboard between = betweenmask[k][sq] & occ;
+        if (between && !(between & (between - 1)) && (between & own)) pinned |= between;
+    }
+    return pinned;
+}
+
+// Number of legal moves, found without making the moves when the side to move is not in check:
+// a king move is legal when its destination is not attacked, any other move unless a pinned piece
+// leaves its line. En-passant captures and every move out of check are made and tested.
+uint64_t CountLegalMoves(Position& pos) {
+    Move list[MAX_MOVES];
+    const int check = pos.InCheck(pos.side);
+    const int n = pos.AllMoves(list, check);
+    uint64_t count = 0;
+    MoveStruct record;
+    const int s = pos.side;
+    const int k = pos.KingSquare(s);
+    const Bitboard pinned = check ? 0 : PinnedPieces(pos);
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        const int low = m & 0xFF;
+        const int to = m >> 8;
+        if (!check && (low & 0x20) == 0) {
+            if (low == 0) {
+                count += !pos.IsAttackedBy(to, s ^ 1);
+                continue;
+            }
+            if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) {
+                const int dest = (s == WHITE ? 4 : 60) + (low == CASTLE_KINGSIDE ? 2 : -2);
+                count += !pos.IsAttackedBy(dest, s ^ 1);
+                continue;
+            }
+            const int from = pos.squares(s)[low & 15];
+            if (!(pinned & squaremask[from])) {
+                ++count;
+                continue;
+            }
+            count += (betweenmask[k][to] & squaremask[from]) || (betweenmask[k][from] & squaremask[to]);
+            continue;
+        }
+        record.move = m;
+        pos.MakeMove(record);
+        count += !pos.InCheck(pos.side ^ 1);
+        pos.UndoMove(record);
+    }
+    return count;
+}
+
+}  // namespace
+
 void SearchTree::perft(int depth) {
+    if (depth == 1) {
+        perftNodes += CountLegalMoves(*position);
+        return;
+    }
     if (depth <= 0) {
         ++perftNodes;
         return;
@@ -34,10 +102,7 @@ void SearchTree::perft(int depth) {
         record.move = list[i];
         pos.MakeMove(record);
         if (!pos.InCheck(pos.side ^ 1)) {
-            if (depth == 1)
-                ++perftNodes;
-            else
-                perft(depth - 1);
+            perft(depth - 1);
         }
         pos.UndoMove(record);
     }

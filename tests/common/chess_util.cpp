@@ -1,0 +1,169 @@
+#include "common/chess_util.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace testutil {
+
+std::string ToFen(const Position& pos) {
+    std::string fen;
+    for (int r = 7; r >= 0; --r) {
+        int emptyRun = 0;
+        for (int f = 0; f < 8; ++f) {
+            const int sq = f + 8 * r;
+            char c = 0;
+            if (pos.wpieces[0] & squaremask[sq]) c = Position::cpiece(pos.wtype[pos.board[sq]]);
+            if (pos.bpieces[0] & squaremask[sq]) c = static_cast<char>(Position::cpiece(pos.btype[pos.board[sq]]) + 32);
+            if (!c) {
+                ++emptyRun;
+                continue;
+            }
+            if (emptyRun) fen += static_cast<char>('0' + emptyRun);
+            emptyRun = 0;
+            fen += c;
+        }
+        if (emptyRun) fen += static_cast<char>('0' + emptyRun);
+        if (r) fen += '/';
+    }
+    fen += pos.side == WHITE ? " w " : " b ";
+    std::string rights;
+    if (pos.castle & 1) rights += 'K';
+    if (pos.castle & 2) rights += 'Q';
+    if (pos.castle & 4) rights += 'k';
+    if (pos.castle & 8) rights += 'q';
+    fen += rights.empty() ? "-" : rights;
+    if (pos.ep) {
+        const int t = pos.side == WHITE ? pos.ep + 8 : pos.ep - 8;
+        fen += ' ';
+        fen += static_cast<char>('a' + FileOf(t));
+        fen += static_cast<char>('1' + RankOf(t));
+    } else {
+        fen += " -";
+    }
+    return fen;
+}
+
+std::string MirrorFen(const Position& pos) {
+    std::string fen = ToFen(pos);
+    std::istringstream in(fen);
+    std::string placement, side, castle, ep;
+    in >> placement >> side >> castle >> ep;
+    std::vector<std::string> ranks;
+    std::stringstream ps(placement);
+    std::string rank;
+    while (std::getline(ps, rank, '/')) ranks.push_back(rank);
+    std::string out;
+    for (int i = static_cast<int>(ranks.size()) - 1; i >= 0; --i) {
+        for (char c : ranks[i]) out += std::isalpha(static_cast<unsigned char>(c)) ? static_cast<char>(c ^ 32) : c;
+        if (i) out += '/';
+    }
+    out += side == "w" ? " b " : " w ";
+    std::string rights;
+    for (char c : castle)
+        if (c != '-') rights += static_cast<char>(c ^ 32);
+    // Keep the usual order K Q k q.
+    std::string ordered;
+    for (char c : std::string("KQkq"))
+        if (rights.find(c) != std::string::npos) ordered += c;
+    out += ordered.empty() ? "-" : ordered;
+    if (ep != "-") {
+        out += ' ';
+        out += ep[0];
+        out += static_cast<char>('1' + ('8' - ep[1]));
+    } else {
+        out += " -";
+    }
+    return out;
+}
+
+std::vector<Move> LegalMoves(Position& pos) {
+    Move list[MAX_MOVES];
+    const int n = pos.AllMoves(list, pos.InCheck(pos.side));
+    std::vector<Move> legal;
+    for (int i = 0; i < n; ++i) {
+        MoveStruct r;
+        r.move = list[i];
+        pos.MakeMove(r);
+        if (!pos.InCheck(pos.side ^ 1)) legal.push_back(list[i]);
+        pos.UndoMove(r);
+    }
+    return legal;
+}
+
+Move SanToMove(Position& pos, const std::string& text) {
+    std::string san;
+    for (char c : text)
+        if (c != '+' && c != '#' && c != 'x' && c != '!' && c != '?') san += c;
+    if (san == "O-O" || san == "0-0") return CASTLE_KINGSIDE;
+    if (san == "O-O-O" || san == "0-0-0") return CASTLE_QUEENSIDE;
+    int piece = PAWN;
+    size_t i = 0;
+    const std::string letters = "KQRBN";
+    const int types[5] = {KING, QUEEN, ROOK, BISHOP, KNIGHT};
+    if (!san.empty() && letters.find(san[0]) != std::string::npos) piece = types[letters.find(san[0])], i = 1;
+    int promo = 0;
+    size_t eq = san.find('=');
+    if (eq != std::string::npos) {
+        if (eq + 1 < san.size() && letters.find(san[eq + 1]) != std::string::npos)
+            promo = types[letters.find(san[eq + 1])];
+        san = san.substr(0, eq);
+    } else if (piece == PAWN && !san.empty() && letters.find(san.back()) != std::string::npos) {
+        promo = types[letters.find(san.back())];
+        san.pop_back();
+    }
+    if (san.size() < i + 2) return NOMOVE;
+    const int to = (san[san.size() - 2] - 'a') + 8 * (san[san.size() - 1] - '1');
+    const std::string dis = san.substr(i, san.size() - 2 - i);
+    for (Move m : LegalMoves(pos)) {
+        const int low = m & 0xFF;
+        if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) continue;
+        if ((m >> 8) != to) continue;
+        const int slot = low & 15;
+        const int from = pos.squares(pos.side)[slot];
+        if (pos.types(pos.side)[slot] != piece) continue;
+        const int mp = (low & 0x10) ? (low >> 5) & 7 : 0;
+        if (mp != promo) continue;
+        bool ok = true;
+        for (char c : dis) {
+            if (c >= 'a' && c <= 'h' && FileOf(from) != c - 'a') ok = false;
+            if (c >= '1' && c <= '8' && RankOf(from) != c - '1') ok = false;
+        }
+        if (ok) return m;
+    }
+    return NOMOVE;
+}
+
+std::vector<std::vector<std::string>> ReadPgnGames(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> games;
+    std::vector<std::string> current;
+    std::string line;
+    bool inMoves = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            if (inMoves && !current.empty()) games.push_back(current);
+            current.clear();
+            inMoves = false;
+            continue;
+        }
+        std::istringstream ss(line);
+        std::string tok;
+        while (ss >> tok) {
+            inMoves = true;
+            if (tok == "1-0" || tok == "0-1" || tok == "1/2-1/2" || tok == "*") continue;
+            size_t dot = tok.find_last_of('.');
+            if (dot != std::string::npos) tok = tok.substr(dot + 1);
+            if (!tok.empty()) current.push_back(tok);
+        }
+    }
+    if (!current.empty()) games.push_back(current);
+    return games;
+}
+
+std::vector<std::vector<std::string>> RealGames() {
+    static const auto games = ReadPgnGames(std::string(KELVANE_DATA_DIR) + "/games/xboard-matches-clean.pgn");
+    return games;
+}
+
+}  // namespace testutil

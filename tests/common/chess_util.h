@@ -1,0 +1,49 @@
+// Test helpers shared by the test programs: FEN writing, colour mirroring, SAN replay of real games.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+
+namespace testutil {
+
+// The position as FEN (placement, side, castling, en-passant target square).
+std::string ToFen(const Position& pos);
+
+// The same position with ranks flipped, colours and side to move exchanged.
+std::string MirrorFen(const Position& pos);
+
+// Every legal move of the position, in generation order.
+std::vector<Move> LegalMoves(Position& pos);
+
+// Finds the legal move that SAN text names; NOMOVE when there is none.
+Move SanToMove(Position& pos, const std::string& san);
+
+// The move lists of the games of a PGN file (SAN tokens, comments and results left out).
+std::vector<std::vector<std::string>> ReadPgnGames(const std::string& path);
+
+// The real games shipped with the project data.
+std::vector<std::vector<std::string>> RealGames();
+
+// Plays every game of RealGames() from the initial position, calling visit(pos) before each move and at the end.
+template <typename Visit>
+int ForEachGamePosition(Visit visit) {
+    int visited = 0;
+    for (const auto& game : RealGames()) {
+        Position pos;
+        for (const auto& san : game) {
+            visit(pos);
+            ++visited;
+            Move m = SanToMove(pos, san);
+            if (m == NOMOVE) break;
+            MoveStruct r;
+            r.move = m;
+            pos.MakeMove(r);
+        }
+        visit(pos);
+        ++visited;
+    }
+    return visited;
+}
+
+}  // namespace testutil
