@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite in Release, the slow perft check, the suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the
+# end-to-end games under xboard.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+failures=0
+step() { echo; echo "=== $*"; }
+run() { "$@" || { echo "FAILED: $*"; failures=$((failures + 1)); }; }
+
+"$root/scripts/setup.sh" || exit 1
+
+step "Release build and tests"
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release || exit 1
+run ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" --timeout 600
+
+step "Perft up to 10^8 leaves (Release)"
+run env KELVANE_SLOW_PERFT=1 "$root/build/release/test_board" --gtest_filter='PerftTest.*'
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=address || exit 1
+run ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 1200
+
+step "ThreadSanitizer build and threaded tests"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+"$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=thread || exit 1
+run setarch "$(uname -m)" -R ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 1200 -R Threaded
+
+if [ -x "$root/scripts/e2e_xboard.sh" ]; then
+  step "End-to-end games under xboard"
+  run "$root/scripts/e2e_xboard.sh" "$root/build/release/kelvane"
+fi
+
+echo
+if [ "$failures" -ne 0 ]; then
+  echo "test command: $failures step(s) failed"
+  exit 1
+fi
+echo "test command: all steps passed"
