@@ -2,25 +2,41 @@
 // computed from White's point of view and multiplied by the caller's sign.
 #pragma once
 #include "board/position.h"
-
-struct PawnHashEntry;
+#include "eval/pawnhashtable.h"
 
 class Evaluation {
 public:
     Position* position = nullptr;
-    PawnHashEntry* pawnEntry = nullptr;
-    int whitePhase = 0;
+    PawnHashEntry* pawnEntry = nullptr;  // the pawn hash slot of the position; null without pawns
+    int whitePhase = 0;                  // White's piece material in steps of 8, at most 3
     int blackPhase = 0;
-    int pawnPhase = 0;
+    int pawnPhase = 0;                   // all pawns in steps of 4
+    // Holds the pawn score of the last position when no pawn hash table is there (or it has no entries).
+    PawnHashEntry ownEntry{};
 
     Evaluation() {}
     virtual ~Evaluation() {}
+    Evaluation(const Evaluation&) = delete;
+    Evaluation& operator=(const Evaluation&) = delete;
 
     int EvaluatePos(int sign, Position* pos);
     // Writes the lazy score (already multiplied by sign); true when it may replace the full evaluation.
     bool TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score);
     int WhiteKingProtection();
     int BlackKingProtection();
+
+    // The pieces of the evaluation, each reading position and the phases set by SetPhases.
+    void SetPhases(Position* pos);
+    // Pawn-structure score through the pawn hash table (computed and stored on a miss); sets pawnEntry.
+    int ProbePawns();
+    // Pawn-structure score computed from the board, in 16-bit arithmetic.
+    int PawnStructure() const;
+    // Sum of the knight, bishop, rook and queen terms, White's minus Black's.
+    int PieceTerms() const;
+    // The term of the knight, bishop, rook or queen on sq, from its owner's point of view.
+    int PieceTerm(int colour, int sq) const;
+    // The 300-point bonuses of pawns the lone enemy king cannot catch, White's minus Black's.
+    int UnstoppablePawns() const;
 };
 
 extern Evaluation evaluation;
