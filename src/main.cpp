@@ -1,2 +1,46 @@
-// Entry point (placeholder until the start-up sequence lands).
-int main() { return 0; }
+// Entry point: reads the configuration, creates the tables, the book and the game, and runs the command
+// loop until "quit" or the end of input.
+#include <cstdio>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "book/book.h"
+#include "eval/pawnhashtable.h"
+#include "game/game.h"
+#include "io/inout.h"
+#include "search/hashtable.h"
+
+int main() {
+    std::printf("feature done=0\n");
+    inout.ParseInitFile("kelvane.ini");
+    InitBitBoards();
+    hashTable = new HashTable(inout.hashSize);
+    pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    // Endgame tablebases: the probe is created here when egtbPath is set (with egtbCacheSize megabytes).
+    if (inout.bookPath[0]) {
+        if (book.Open(inout.bookPath) < 0)
+            std::printf("Can't open book file %s\n", inout.bookPath);
+        else
+            std::printf("Book %s opened\n", inout.bookPath);
+    }
+    {
+        Game game;
+        inout.SetGame(&game);
+        std::printf("feature done=1\n");
+
+        static char line[4096];
+        while (std::fgets(line, sizeof line, stdin)) {
+            inout.ParseInput(line);
+            if (std::strcmp(line, "quit\n") == 0) break;
+        }
+        // At the end of input a running ponder or analysis is stopped as on "quit".
+        game.StopST();
+
+        delete pawnHashTable;
+        pawnHashTable = nullptr;
+        delete hashTable;
+        hashTable = nullptr;
+        inout.SetGame(nullptr);
+    }
+    return 0;
+}

@@ -1,4 +1,4 @@
-// Settings defaults; the configuration file and the command interpreter.
+// The settings object and its construction.
 #include "io/inout.h"
 
 InOut inout;

@@ -32,16 +32,44 @@ public:
     char bookPath[4096] = {};
     char egtbPath[4096] = {};
 
+    // Clock values beyond this many milliseconds are taken as this (about eleven days).
+    static constexpr int MAX_CLOCK_MS = 1000000000;
+
     InOut();
     virtual ~InOut() {}
 
+    // Reads the configuration file; -1 (after "No configuration file!") when it cannot be read.
     int ParseInitFile(const char* fileName);
     void SetGame(Game* g) { game = g; }
+    // Carries out one input line (with its newline). The line buffer holds 4096 bytes and may be
+    // overwritten with the engine's move text.
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
     // Prints the word that ends a principal line, by the reason in the terminator's high byte.
     static void PrintNoMove(FILE* stream, Move terminator);
+
+    // The engine thinks and plays its move for the side to move; the move text is left in line.
+    void EngineTurn(char* line);
+
+private:
+    void OpponentMove(char* line);
+    void Go(char* line);
+    void Perft(const char* line);
+    void SetBoard(const char* line);
+    void Level(const char* line);
+    void SearchDepth(const char* line);
+    void Result(const char* line);
+    void Rating(const char* line);
+    void MakeBook(const char* line);
+    void Annotate(const char* line);
+    // Test and diagnostic commands.
+    void Profile(const char* line);
+    void TestEval();
+    void Eval();
+    void QEval();
+    void Ord();
+    void BookMoves();
 };
 
 extern InOut inout;

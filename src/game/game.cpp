@@ -1,0 +1,89 @@
+// Starting a game, taking a move back, and the stalemate and resignation tests.
+#include "game/game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "book/book.h"
+#include "eval/pawnhashtable.h"
+#include "search/hashtable.h"
+
+namespace {
+const char* const kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
+}
+
+Game::Game() {
+    for (int i = 0; i < MAX_GAME_PLY; ++i) scores[i] = 0;
+    NewGame(nullptr);
+}
+
+Game::~Game() { StopST(); }
+
+int Game::NewGame(const char* fen) {
+    if (fen) {
+        if (position.SetPosition(fen) != 0) return -1;
+        std::srand(static_cast<unsigned>(NowMs()));
+        book.OutOfBook();
+    } else {
+        std::srand(static_cast<unsigned>(NowMs()));
+        position.SetPosition(kInitialFen);
+        book.Reset();
+    }
+    searchtree.ResetKillersAndHistory();
+    if (hashTable) hashTable->ResetHash();
+    if (pawnHashTable) pawnHashTable->ResetPawnHash();
+    replist.Reset(position.code);
+    fifty = 0;
+    ply = 0;
+    scores[0] = scores[1] = 0;
+    return 0;
+}
+
+void Game::UndoLastMove() {
+    if (ply == 0) return;
+    replist.TryRemoveLast();
+    if (fifty > 0) --fifty;
+    --ply;
+    position.UndoMove(moves[ply]);
+}
+
+bool Game::IsStale() {
+    Move list[MAX_MOVES];
+    const int n = position.AllMoves(list, position.InCheck(position.side));
+    MoveStruct scratch;
+    for (int i = 0; i < n; ++i) {
+        scratch.move = list[i];
+        position.MakeMove(scratch);
+        const bool safe = !position.InCheck(position.side ^ 1);
+        position.UndoMove(scratch);
+        if (safe) return false;
+    }
+    return true;
+}
+
+bool Game::TestResign() {
+    if (ply <= 20) return false;
+    if (scores[ply - 2] >= -500) return false;
+    const int fs = (scores[ply - 12] + scores[ply - 14] + scores[ply - 16] + scores[ply - 18] + scores[ply - 20]) / 5;
+    const int ls = (scores[ply - 2] + scores[ply - 4] + scores[ply - 6] + scores[ply - 8] + scores[ply - 10]) / 5;
+    std::printf("fs=%d ls=%d\n", fs, ls);
+    return fs < -500 && ls < fs - 100;
+}
+
+bool Game::IsLegalMove(Move move) {
+    if ((move & 0xFF) == 0xFF || !position.IsPseudoLegal(move)) return false;
+    MoveStruct scratch;
+    scratch.move = move;
+    position.MakeMove(scratch);
+    const bool safe = !position.InCheck(position.side ^ 1);
+    position.UndoMove(scratch);
+    return safe;
+}
+
+Move Game::FirstLegalMove() {
+    Move list[MAX_MOVES];
+    const int n = position.AllMoves(list, position.InCheck(position.side));
+    for (int i = 0; i < n; ++i)
+        if (IsLegalMove(list[i])) return list[i];
+    return NOMOVE;
+}

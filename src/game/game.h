@@ -1,0 +1,84 @@
+// The one game: position, move record, score history and repetition list, the rules that end a game,
+// the time share for a move and the search thread that thinks, ponders or analyses.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "board/movestruct.h"
+#include "board/position.h"
+#include "board/replist.h"
+#include "board/types.h"
+#include "search/searchtree.h"
+
+// Results of Game::PlayMove.
+enum PlayResult {
+    PLAY_RECORD_FULL = -2,  // the game record has no room for another move (nothing changed)
+    PLAY_ILLEGAL = -1,
+    PLAY_ON = 0,
+    PLAY_REPETITION = 1,
+    PLAY_STALEMATE = 2,
+    PLAY_FIFTY = 3,
+    PLAY_BLACK_MATED = 5,
+    PLAY_WHITE_MATED = 6,
+    PLAY_WHITE_RESIGNS = 7,
+    PLAY_BLACK_RESIGNS = 8
+};
+
+class Game {
+public:
+    static constexpr int MAX_GAME_PLY = 1024;
+    // Entries the game itself keeps in the repetition list; the rest is room for a search path
+    // (and the predicted reply of a ponder search).
+    static constexpr int REPLIST_GAME_ROOM = RepList::CAPACITY - MAX_PLY - 2;
+
+    int scores[MAX_GAME_PLY];
+    RepList replist;
+    std::thread thread;
+    MoveStruct moves[MAX_GAME_PLY];
+    Position position;
+    SearchTree searchtree;
+    int ply = 0;
+    int fifty = 0;
+
+    Game();
+    virtual ~Game();
+
+    // Starts a new game from the FEN text, or from the initial position when fen is null.
+    // A FEN the board rejects returns -1 and leaves the game as it was.
+    int NewGame(const char* fen);
+    int PlayMove(const char* text);
+    int PlayMove(Move move);
+    bool IsStale();
+    bool TestResign();
+    void UndoLastMove();
+
+    // Milliseconds for the next move from the remaining clock and the time control.
+    int TimeStrategy(int remaining);
+
+    // The engine's move for the side to move: from the book or a search. Writes NOMOVE only when the
+    // side to move has no legal move. Returns 0.
+    int GetMove(Move& move, int timeMs, int depthLimit);
+    void StartAndWaitST(int timeMs);
+    void StartST();
+    void StopST();
+    void Analyze(int depthLimit);
+    void Ponder(int depthLimit);
+
+    // Annotates the games of a PGN file into a text report (not available yet: returns -1).
+    int Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to);
+
+    // True when the move is a real, legal move in the current position.
+    bool IsLegalMove(Move move);
+    // The first legal move of the generator's list, or NOMOVE.
+    Move FirstLegalMove();
+
+private:
+    // Runs body on the search thread; the end of the body is signalled for the timed wait.
+    void Launch(int (*body)(SearchTree*));
+    void Join();
+
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool searchDone = true;
+};

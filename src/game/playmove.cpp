@@ -1,0 +1,56 @@
+// Playing a move into the game record, with every rule that can end the game.
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "game/game.h"
+#include "io/inout.h"
+
+int Game::PlayMove(const char* text) {
+    if (ply >= MAX_GAME_PLY) return PLAY_RECORD_FULL;
+    position.StringLongToMove(text, &moves[ply].move);
+    if (!position.IsPseudoLegal(moves[ply].move)) {
+        position.Print(stdout);
+        return PLAY_ILLEGAL;
+    }
+    return PlayMove(moves[ply].move);
+}
+
+int Game::PlayMove(Move move) {
+    if (ply >= MAX_GAME_PLY) return PLAY_RECORD_FULL;
+    MoveStruct& record = moves[ply];
+    record.move = move;
+    const int flags = position.MakeMove(record);
+    if (position.InCheck(position.side ^ 1)) {
+        position.UndoMove(record);
+        position.Print(stdout);
+        return PLAY_ILLEGAL;
+    }
+    book.PlayMove(move);
+    ++ply;
+    // Every twenty half-moves the history table starts afresh; the killer moves stay.
+    if (ply % 20 == 0) std::memset(searchtree.history, 0, sizeof(searchtree.history));
+
+    if (IsStale()) {
+        if (position.InCheck(position.side)) return position.side == BLACK ? PLAY_BLACK_MATED : PLAY_WHITE_MATED;
+        return PLAY_STALEMATE;
+    }
+    if (flags & (MF_CAPTURE | MF_PAWN)) {
+        fifty = 0;
+    } else if (++fifty == 100) {
+        return PLAY_FIFTY;
+    }
+    if (flags & MF_IRREVERSIBLE) {
+        replist.Reset(position.code);
+    } else if (replist.count >= REPLIST_GAME_ROOM) {
+        // Long past the fifty-move rule: the oldest positions give way, so that the list keeps room for
+        // the search; the current position starts the list again.
+        replist.Reset(position.code);
+    } else {
+        replist.Add(position.code, 0);
+        if (replist.Repetition(position.code) == 3) return PLAY_REPETITION;
+    }
+    if (inout.mode != 0) return PLAY_ON;
+    if (TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
+    return PLAY_ON;
+}

@@ -1,0 +1,155 @@
+// The protocol commands with arguments, the opponent's move and the engine's turn.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "game/game.h"
+#include "io/inout.h"
+#include "io/textscan.h"
+
+void InOut::OpponentMove(char* line) {
+    game->StopST();
+    const int result = game->PlayMove(line);
+    if (result != PLAY_ON) {
+        InputMoveError(result, line);
+        // A refused move leaves the position as it was; its analysis goes on.
+        if (result < 0 && mode == 1) game->Analyze(maxDepth);
+        return;
+    }
+    if (mode == 1)
+        game->Analyze(maxDepth);
+    else if (mode == 0)
+        EngineTurn(line);
+}
+
+void InOut::Go(char* line) {
+    game->StopST();
+    mode = 0;
+    if (engineSide == 2) engineSide = game->position.side;
+    if (engineSide == game->position.side)
+        EngineTurn(line);
+    else if (ponder)
+        game->Ponder(maxDepth);
+}
+
+void InOut::EngineTurn(char* line) {
+    if (game->ply >= Game::MAX_GAME_PLY) {
+        InputMoveError(PLAY_RECORD_FULL, line);
+        return;
+    }
+    const int timeMs = game->TimeStrategy(timeLeft);
+    Move move = NOMOVE;
+    game->GetMove(move, timeMs, maxDepth);
+    // Without a legal move there is nothing to play; the game's end was reported with the last move.
+    if ((move & 0xFF) == 0xFF) return;
+    game->position.MoveToStringLong(move, line);
+    const int result = game->PlayMove(move);
+    std::printf("move %s\n", line);
+    if (result != PLAY_ON) {
+        InputMoveError(result, line);
+        return;
+    }
+    if (ponder) game->Ponder(maxDepth);
+}
+
+void InOut::Perft(const char* line) {
+    int depth = -1;
+    const char* p = line + 5;
+    if (!TextScan::Int(p, depth, -1, 1000) || depth < 0) {
+        std::printf("Use: perft <depth>\n");
+        return;
+    }
+    game->searchtree.Perft(game->position, depth);
+}
+
+void InOut::SetBoard(const char* line) {
+    if (game->NewGame(line + 8) != 0) {
+        std::printf("tellusererror Illegal position\n");
+        return;
+    }
+    mode = 0;
+    engineRating = opponentRating = -1;
+}
+
+void InOut::Level(const char* line) {
+    const char* p = TextScan::After(line, 6);
+    int moves;
+    if (!TextScan::Int(p, moves, 0, 100000)) return;
+    levelMoves = moves;  // a negative number of moves counts as the whole game
+    char word[256];
+    if (!TextScan::Word(p, word, sizeof word)) return;
+    const char* w = word;
+    long long minutes, seconds;
+    if (TextScan::Number(w, minutes)) {
+        long long ms = minutes * 60000;
+        if (*w == ':') {
+            ++w;
+            if (TextScan::Number(w, seconds)) ms += seconds * 1000;
+        }
+        levelTime = static_cast<int>(ms < 0 ? 0 : ms > MAX_CLOCK_MS ? MAX_CLOCK_MS : ms);
+    }
+    int increment;
+    if (TextScan::Int(p, increment, 0, MAX_CLOCK_MS / 1000)) levelIncrement = increment * 1000;
+}
+
+void InOut::SearchDepth(const char* line) {
+    const char* p = line + 2;
+    int n;
+    if (!TextScan::Int(p, n, -1000000, 1000000)) return;
+    // Iterations run while the depth is below maxDepth, and the deepest iteration is 63.
+    maxDepth = n <= 0 ? 1 : n >= 63 ? 64 : n + 1;
+}
+
+void InOut::Result(const char* line) {
+    int result;
+    if (!std::strncmp(line, "result 1-0", 10))
+        result = 1;
+    else if (!std::strncmp(line, "result 0-1", 10))
+        result = -1;
+    else if (!std::strncmp(line, "result 1/2", 10))
+        result = 0;
+    else
+        return;
+    if (!bookLearning) return;
+    if (std::abs(engineRating - opponentRating) < 150) {
+        book.Learn(game, result);
+        return;
+    }
+    const bool good = (result == 1 && engineSide == WHITE) || (result == -1 && engineSide == BLACK) ||
+                      (result == 0 && engineSide == BLACK);
+    if (good ? opponentRating > engineRating + 100 : opponentRating < engineRating - 100) book.Learn(game, result);
+}
+
+void InOut::Rating(const char* line) {
+    const char* p = line + 6;
+    int first, second;
+    if (!TextScan::Int(p, first, -1000000, 1000000)) return;
+    engineRating = first;
+    if (TextScan::Int(p, second, -1000000, 1000000)) opponentRating = second;
+}
+
+void InOut::MakeBook(const char* line) {
+    const char* p = line + 6;
+    char pgnFile[256], bookFile[256];
+    int depth;
+    if (!TextScan::Word(p, pgnFile, sizeof pgnFile) || !TextScan::Word(p, bookFile, sizeof bookFile) ||
+        !TextScan::Int(p, depth, -1000000, 1000000)) {
+        std::printf("Use: mkbook <pgnfile> <bookfile> <depth>\n");
+        return;
+    }
+    book.CreateBook(pgnFile, bookFile, depth);
+}
+
+void InOut::Annotate(const char* line) {
+    const char* p = line + 8;
+    char pgnFile[256], reportFile[256];
+    int seconds, depth, from, to;
+    if (!TextScan::Word(p, pgnFile, sizeof pgnFile) || !TextScan::Word(p, reportFile, sizeof reportFile) ||
+        !TextScan::Int(p, seconds, -1000000, MAX_CLOCK_MS / 1000) || !TextScan::Int(p, depth, -1000000, 1000000) ||
+        !TextScan::Int(p, from, -1000000, 1000000) || !TextScan::Int(p, to, -1000000, 1000000)) {
+        std::printf("Use: annotate <pgn file> <report file> <time sec> <depth> <from> <to>\n");
+        return;
+    }
+    game->Annotate(pgnFile, reportFile, seconds * 1000, depth, from, to);
+}
