@@ -16,9 +16,14 @@ struct HashEntry {
     int32_t score;
 };
 
+// Fields of a stored entry.
+inline uint32_t EntryType(const HashEntry* e) { return e->info & 7; }
+inline int EntryDepth(const HashEntry* e) { return static_cast<int>((e->info >> 10) & 63); }
+inline Move EntryMove(const HashEntry* e) { return static_cast<Move>(e->info >> 16); }
+
 class HashTable {
 public:
-    HashEntry* entries = nullptr;
+    HashEntry* entries = nullptr;  // null when the storage could not be allocated
     uint32_t count = 0;
 
     explicit HashTable(int megabytes);
@@ -27,6 +32,28 @@ public:
     HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age);
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
                      uint32_t age);
+    uint32_t Index(uint32_t keyLow) const { return count == 4194304u ? (keyLow & 0x3fffffu) : keyLow % count; }
 };
+
+inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age) {
+    if (entries == nullptr) return nullptr;
+    HashEntry* e = &entries[Index(keyLow)];
+    if (e->info != 0 && e->keyLow == keyLow && e->keyHigh == keyHigh && (e->info & 0x3f8) == (age & 0x3f8)) return e;
+    return nullptr;
+}
+
+inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move,
+                                   uint32_t type, uint32_t age) {
+    if (entries == nullptr) return;
+    HashEntry* e = &entries[Index(keyLow)];
+    if (e->info == 0 || e->keyLow != keyLow || e->keyHigh != keyHigh) {
+        e->keyLow = keyLow;
+        e->keyHigh = keyHigh;
+    } else if (depth < ((e->info >> 10) & 63)) {
+        return;
+    }
+    e->info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
+    e->score = score;
+}
 
 extern HashTable* hashTable;

@@ -34,6 +34,11 @@ struct PlyMoves {
     int quietBegin = 0, quietEnd = 0;
 };
 
+// Score of a picker entry that has been handed out.
+constexpr int PICKER_TAKEN = -100000000;
+// Score of a quiescence capture that has been searched.
+constexpr int QUIET_TAKEN = -10000;
+
 class SearchTree {
 public:
     Position* position = nullptr;
@@ -76,12 +81,28 @@ public:
     int CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance);
     int Quiescence();
     int NextMove(Move& move, int ply);
+    // Static exchange value of a capture on square to: first gain, value of the capturing piece and the
+    // attacker words of the side to move (already reduced by the capturer where it is) and of the opponent.
+    static int SwapOff(int firstGain, int onSquare, int ours, int theirs);
+    // Static exchange value of a generated capture or promotion in the current position (under-promotions -10).
+    int CaptureValue(Move move) const;
+    void saveLine(Move* parentLine, Move move, const Move* line);
+    void PrintThinkingLine(int sign, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
     void ResetKillersAndHistory();
     void PrintOrdinatedMoves();
 
     void Perft(Position& pos, int depth);
     void perft(int depth);
+
+    // Pieces of the node search and the picker.
+    int searchNode(int sign, int depth, int alpha, int beta, int flags, int fiftyCount, int ply, Move* parentLine,
+                   int repeat);
+    void GenerateCaptures(PlyMoves& pm);
+    void GenerateQuiets(PlyMoves& pm);
+    bool KillerAdmissible(const PlyMoves& pm, Move killer) const;
+    // The search is being stopped: the flag is set and the first three iterations are done.
+    bool Stopping() const { return iterDepth > 3 && stop.load(std::memory_order_relaxed) != 0; }
 };
 
 // Milliseconds of the steady (wall) clock.

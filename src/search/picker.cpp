@@ -1,0 +1,298 @@
+// The staged move picker: hash move, winning captures, killers, equal captures, killers of two plies
+// earlier, quiet moves by history, losing captures; with the static exchange evaluation and the history.
+#include <climits>
+#include <cstdio>
+
+#include "search/hashtable.h"
+#include "search/searchtree.h"
+
+namespace {
+
+// Unit of each piece type in the packed attacker word of Position::Attacks.
+constexpr int kAttackUnit[8] = {0, 0x1, 0x4000, 0x200, 0x200, 0x20, 0x2, 0};
+
+// Highest-scored entry not yet handed out in [begin, end), the earliest winning a tie; -1 when none is left.
+inline int PickBest(const int* scores, int begin, int end) {
+    int best = -1;
+    int bestScore = PICKER_TAKEN;
+    for (int i = begin; i < end; ++i)
+        if (scores[i] > bestScore) {
+            bestScore = scores[i];
+            best = i;
+        }
+    return best;
+}
+
+inline bool InRange(const Move* moves, int begin, int end, Move m) {
+    for (int i = begin; i < end; ++i)
+        if (moves[i] == m) return true;
+    return false;
+}
+
+}  // namespace
+
+int SearchTree::SwapOff(int firstGain, int onSquare, int ours, int theirs) {
+    int gain[72];
+    gain[0] = firstGain;
+    int k = 1;
+    int words[2] = {theirs, ours};  // the opponent recaptures first
+    int who = 0;
+    for (;;) {
+        int& w = words[who];
+        if (w == 0) break;
+        if (w & ~1) {
+            int value;
+            if (w >= 0x4000) {
+                value = 1;
+                w -= 0x4000;
+            } else if (w & 0x3E00) {
+                value = 3;
+                w -= 0x200;
+            } else if (w & 0x1E0) {
+                value = 5;
+                w -= 0x20;
+            } else {
+                value = 10;
+                w -= 0x2;
+            }
+            gain[k] = onSquare - gain[k - 1];
+            onSquare = value;
+            ++k;
+            who ^= 1;
+        } else {
+            // Only the king is left: it takes only when nothing defends the square any more.
+            if (words[who ^ 1] == 0) {
+                gain[k] = onSquare - gain[k - 1];
+                ++k;
+            }
+            break;
+        }
+    }
+    while (--k > 0) gain[k - 1] = -(-gain[k - 1] > gain[k] ? -gain[k - 1] : gain[k]);
+    return static_cast<int16_t>(gain[0]);
+}
+
+int SearchTree::CaptureValue(Move move) const {
+    const Position& pos = *position;
+    const int s = pos.side;
+    const int low = move & 0xFF;
+    const int to = move >> 8;
+    if (low & 0x10) {
+        if (((low >> 5) & 7) != QUEEN) return -10;
+        int first = 9;
+        if (pos.pieces(s ^ 1)[0] & squaremask[to]) first += piecevalue[pos.types(s ^ 1)[pos.board[to]]];
+        return SwapOff(first, 10, pos.Attacks(to, s), pos.Attacks(to, s ^ 1));
+    }
+    if ((low & 0x30) == 0x20) return SwapOff(1, 1, pos.Attacks(to, s), pos.Attacks(to, s ^ 1));
+    const int type = pos.types(s)[low & 15];
+    const int victim = piecevalue[pos.types(s ^ 1)[pos.board[to]]];
+    return SwapOff(victim, piecevalue[type], pos.Attacks(to, s) - kAttackUnit[type], pos.Attacks(to, s ^ 1));
+}
+
+void SearchTree::GenerateCaptures(PlyMoves& pm) {
+    const Position& pos = *position;
+    int n = pos.CaptureMoves(scratch);
+    if (pm.check) {
+        const Bitboard mask = pos.EvasionMask(pm.check);
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            const Move m = scratch[i];
+            const int low = m & 0xFF;
+            if (low == 0 || (low & 0x30) == 0x20 || (mask & squaremask[m >> 8])) scratch[kept++] = m;
+        }
+        n = kept;
+    }
+    pm.winBegin = pm.winEnd = 5;
+    pm.equalBegin = pm.equalEnd = 5 + n;
+    pm.loseBegin = pm.loseEnd = 5 + 2 * n;
+    const Move hashMove = pm.moves[0];
+    for (int i = 0; i < n; ++i) {
+        const Move m = scratch[i];
+        if (m == hashMove) continue;
+        const int v = CaptureValue(m);
+        int& end = v > 0 ? pm.winEnd : v == 0 ? pm.equalEnd : pm.loseEnd;
+        pm.moves[end] = m;
+        pm.scores[end] = v;
+        ++end;
+    }
+}
+
+void SearchTree::GenerateQuiets(PlyMoves& pm) {
+    const Position& pos = *position;
+    const int s = pos.side;
+    const int n = pos.NonCaptureMoves(scratch);
+    const Bitboard mask = pm.check ? pos.EvasionMask(pm.check) : 0;
+    const int* tp = pos.types(s);
+    const int* sq = pos.squares(s);
+    int end = pm.loseEnd;
+    pm.quietBegin = end;
+    for (int i = 0; i < n; ++i) {
+        const Move m = scratch[i];
+        const int low = m & 0xFF;
+        if (pm.check && low != 0 && !(mask & squaremask[m >> 8])) continue;
+        if (m == pm.moves[0] || m == pm.moves[1] || m == pm.moves[2] || m == pm.moves[3] || m == pm.moves[4])
+            continue;
+        const int type = tp[low & 15];
+        const int from = sq[low & 15];
+        const int to = (m >> 8) & 63;
+        // Summed in 64 bits: a history counter that has wrapped must not hide the move behind the taken marker.
+        int64_t score = history[s][type][to];
+        if (pos.IsMoveChecking(m)) score += 0x140000;
+        const unsigned unit = static_cast<unsigned>(kAttackUnit[type]);
+        const int threat = piecevalue[type] * 32768;
+        if (static_cast<unsigned>(pos.Attacks(from, s ^ 1)) > unit) score += threat;
+        if (static_cast<unsigned>(pos.Attacks(to, s ^ 1)) > unit) score -= threat;
+        if (score <= PICKER_TAKEN) score = PICKER_TAKEN + 1;
+        if (score > INT_MAX) score = INT_MAX;
+        pm.moves[end] = m;
+        pm.scores[end] = static_cast<int>(score);
+        ++end;
+    }
+    pm.quietEnd = end;
+}
+
+bool SearchTree::KillerAdmissible(const PlyMoves& pm, Move killer) const {
+    if (killer == pm.moves[0] || !position->IsPseudoLegal(killer)) return false;
+    // A killer that captures here is searched in its capture group.
+    const int to = killer >> 8;
+    if (!(position->pieces(position->side ^ 1)[0] & squaremask[to & 63])) return true;
+    return !InRange(pm.moves, pm.winBegin, pm.winEnd, killer) && !InRange(pm.moves, pm.equalBegin, pm.equalEnd, killer) &&
+           !InRange(pm.moves, pm.loseBegin, pm.loseEnd, killer);
+}
+
+int SearchTree::NextMove(Move& move, int ply) {
+    PlyMoves& pm = plyMoves[ply];
+    const int s = position->side;
+    switch (pm.stage) {
+        case 0:
+            pm.moves[0] = pm.moves[1] = pm.moves[2] = pm.moves[3] = pm.moves[4] = NOMOVE;
+            pm.stage = 1;
+            if (pm.entry) {
+                const Move h = EntryMove(pm.entry);
+                if (position->IsPseudoLegal(h)) {
+                    pm.moves[0] = h;
+                    move = h;
+                    return 1;
+                }
+            }
+            [[fallthrough]];
+        case 1:
+            GenerateCaptures(pm);
+            pm.stage = 2;
+            [[fallthrough]];
+        case 2: {
+            const int i = PickBest(pm.scores, pm.winBegin, pm.winEnd);
+            if (i >= 0) {
+                pm.scores[i] = PICKER_TAKEN;
+                move = pm.moves[i];
+                return 2;
+            }
+            pm.stage = 3;
+        }
+            [[fallthrough]];
+        case 3: {
+            const Move k = killer1[s][ply];
+            pm.moves[1] = k;
+            pm.stage = 4;
+            if (KillerAdmissible(pm, k)) {
+                move = k;
+                return 3;
+            }
+        }
+            [[fallthrough]];
+        case 4: {
+            const Move k = killer2[s][ply];
+            pm.moves[2] = k;
+            pm.stage = 5;
+            if (KillerAdmissible(pm, k)) {
+                move = k;
+                return 4;
+            }
+        }
+            [[fallthrough]];
+        case 5:
+            for (int i = pm.equalBegin; i < pm.equalEnd; ++i)
+                if (pm.scores[i] != PICKER_TAKEN) {
+                    pm.scores[i] = PICKER_TAKEN;
+                    move = pm.moves[i];
+                    return 5;
+                }
+            pm.stage = 6;
+            [[fallthrough]];
+        case 6:
+            pm.stage = 7;
+            if (ply >= 2) {
+                const Move k = killer1[s][ply - 2];
+                pm.moves[3] = k;
+                if (k != pm.moves[1] && k != pm.moves[2] && KillerAdmissible(pm, k)) {
+                    move = k;
+                    return 6;
+                }
+            }
+            [[fallthrough]];
+        case 7:
+            pm.stage = 8;
+            if (ply >= 2) {
+                const Move k = killer2[s][ply - 2];
+                pm.moves[4] = k;
+                if (k != pm.moves[1] && k != pm.moves[2] && KillerAdmissible(pm, k)) {
+                    move = k;
+                    return 7;
+                }
+            }
+            [[fallthrough]];
+        case 8:
+            GenerateQuiets(pm);
+            pm.stage = 9;
+            [[fallthrough]];
+        case 9: {
+            const int i = PickBest(pm.scores, pm.quietBegin, pm.quietEnd);
+            if (i >= 0) {
+                pm.scores[i] = PICKER_TAKEN;
+                move = pm.moves[i];
+                return 9;
+            }
+            pm.stage = 10;
+        }
+            [[fallthrough]];
+        case 10: {
+            const int i = PickBest(pm.scores, pm.loseBegin, pm.loseEnd);
+            if (i >= 0) {
+                pm.scores[i] = PICKER_TAKEN;
+                move = pm.moves[i];
+                return 10;
+            }
+            pm.stage = 11;
+        }
+            [[fallthrough]];
+        default:
+            return 0;
+    }
+}
+
+void SearchTree::PushHistoryAndKiller(Move move, int depth, int ply) {
+    if ((move & 0xFF) == NOMOVE) return;
+    const int s = position->side;
+    const int type = position->types(s)[move & 15];
+    int& h = history[s][type][(move >> 8) & 63];
+    h = static_cast<int>(static_cast<unsigned>(h) + (static_cast<unsigned>(depth * depth) >> 2));
+    if (move != killer1[s][ply]) {
+        killer2[s][ply] = killer1[s][ply];
+        killer1[s][ply] = move;
+    }
+}
+
+void SearchTree::PrintOrdinatedMoves() {
+    PlyMoves& pm = plyMoves[0];
+    pm.check = position->InCheck(position->side);
+    pm.entry = hashTable ? hashTable->GetPosition(static_cast<uint32_t>(position->code),
+                                                  static_cast<uint32_t>(position->code >> 32), gamePly)
+                         : nullptr;
+    pm.stage = 0;
+    Move m;
+    char text[8];
+    while (NextMove(m, 0) != 0) {
+        position->MoveToStringLong(m, text);
+        std::printf("%s (%d)\n", text, pm.stage);
+    }
+}

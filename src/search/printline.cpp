@@ -1,0 +1,26 @@
+// Printing a principal line: each move as coordinate text, made on the board to get the next one's text,
+// then the word that says why the line ends; the board is restored afterwards.
+#include "board/position.h"
+#include "io/inout.h"
+
+void Position::PrintLine(FILE* stream, MoveStruct* line) {
+    char text[8];
+    int made = 0;
+    Move end = NOMOVE;
+    for (int i = 0; i < MAX_PLY; ++i) {
+        const Move m = line[i].move;
+        if ((m & 0xFF) == NOMOVE) {
+            end = m;
+            break;
+        }
+        // A line is made of legal moves; anything else ends the printout instead of corrupting the board.
+        if (!IsPseudoLegal(m)) break;
+        MoveToStringLong(m, text);
+        std::fprintf(stream, "%s ", text);
+        MakeMove(line[i]);
+        ++made;
+    }
+    InOut::PrintNoMove(stream, end);
+    std::fputs("\n", stream);
+    while (made > 0) UndoMove(line[--made]);
+}

@@ -1,0 +1,90 @@
+// Quiescence: stand pat on the evaluation, then captures and queen promotions, best exchange value first.
+#include "eval/evaluation.h"
+#include "search/hashtable.h"
+#include "search/searchtree.h"
+
+int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance) {
+    const Position& pos = *position;
+    const int s = pos.side;
+    int n = pos.CaptureMoves(scratch);
+    const int check = pos.InCheck(s);
+    const Bitboard mask = check ? pos.EvasionMask(check) : 0;
+    const Bitboard enemy = pos.pieces(s ^ 1)[0];
+    const int* enemyTypes = pos.types(s ^ 1);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = scratch[i];
+        const int low = m & 0xFF;
+        const int to = m >> 8;
+        if (check && low != 0 && (low & 0x30) != 0x20 && !(mask & squaremask[to])) continue;
+        int gain;
+        if (low & 0x10) {
+            if (((low >> 5) & 7) != QUEEN) continue;
+            gain = 9;
+            if (enemy & squaremask[to]) gain += piecevalue[enemyTypes[pos.board[to]]];
+        } else if ((low & 0x30) == 0x20) {
+            gain = 1;
+        } else {
+            gain = piecevalue[enemyTypes[pos.board[to]]];
+        }
+        // Delta test: a capture that cannot bring the material near the bound is not worth searching.
+        if (!(bound - 250 < balance + 100 * gain)) continue;
+        moves[kept] = m;
+        scores[kept] = 100 * CaptureValue(m);
+        ++kept;
+    }
+    return kept;
+}
+
+int SearchTree::quiet(int sign, int alpha, int beta, int level) {
+    if (((nodes + qnodes) & 4096) && Stopping()) return 0;
+    ++qnodes;
+    Position& pos = *position;
+    int s;
+    if (!evaluation.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluation.EvaluatePos(sign, &pos);
+    Move best = NOMOVE;
+    if (s < beta) {
+        if (s < alpha) s = alpha;
+        Move list[MAX_MOVES];
+        int scores[MAX_MOVES];
+        const int balance = sign * 100 * ((pos.wmaterial + pos.wpmaterial) - (pos.bmaterial + pos.bpmaterial));
+        const int n = CaptureMovesAlpha(list, scores, s, balance);
+        MoveStruct record;
+        for (;;) {
+            int pick = -1;
+            int top = QUIET_TAKEN;
+            for (int i = 0; i < n; ++i)
+                if (scores[i] > top) {
+                    top = scores[i];
+                    pick = i;
+                }
+            if (pick < 0) break;
+            scores[pick] = QUIET_TAKEN;
+            record.move = list[pick];
+            pos.MakeMove(record);
+            if (pos.InCheck(pos.side ^ 1)) {
+                pos.UndoMove(record);
+                continue;
+            }
+            const int v = -quiet(-sign, -beta, -s, level + 1);
+            pos.UndoMove(record);
+            if (v > s) {
+                s = v;
+                best = list[pick];
+                if (v >= beta) break;
+            }
+        }
+    }
+    if (level == 0 && !Stopping() && hashTable) {
+        const uint32_t keyLow = static_cast<uint32_t>(pos.code), keyHigh = static_cast<uint32_t>(pos.code >> 32);
+        if (s >= beta)
+            hashTable->AddPosition(keyLow, keyHigh, 0, s, best, HASH_LOWER, gamePly);
+        else if (s > alpha)
+            hashTable->AddPosition(keyLow, keyHigh, 0, s, best, HASH_EXACT, gamePly);
+        else
+            hashTable->AddPosition(keyLow, keyHigh, 0, s, NOMOVE, HASH_UPPER, gamePly);
+    }
+    return s;
+}
+
+int SearchTree::Quiescence() { return quiet(position->side == WHITE ? 1 : -1, -INFINITE_SCORE, INFINITE_SCORE, 0); }

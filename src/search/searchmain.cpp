@@ -1,0 +1,198 @@
+// The search driver: iterative deepening, aspiration windows, the root search and the thinking lines.
+#include <cstdio>
+
+#include "io/inout.h"
+#include "search/hashtable.h"
+#include "search/searchtree.h"
+
+namespace {
+
+inline uint32_t KeyLow(const Position& p) { return static_cast<uint32_t>(p.code); }
+inline uint32_t KeyHigh(const Position& p) { return static_cast<uint32_t>(p.code >> 32); }
+inline bool IsMate(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
+
+}  // namespace
+
+int SearchTree::SearchThread(SearchTree* tree) {
+    tree->SearchMain();
+    return 0;
+}
+
+void SearchTree::SearchMain() {
+    iterDepth = 1;
+    const int sign = position->side == WHITE ? 1 : -1;
+    int flags = SEARCH_REP | SEARCH_EXT;
+    if (inout.post) flags |= SEARCH_PV;
+    // The diagnostics set the search up without a repetition list.
+    if (replist == nullptr) flags &= ~SEARCH_REP;
+    startTime = NowMs();
+    nodes = qnodes = 0;
+    while (iterDepth < maxDepth) {
+        WindowSearch(sign, bestScore, flags);
+        const bool finished = (stop && iterDepth > 3) || IsMate(bestScore) ||
+                              (inout.mode == 0 && iterDepth > 3 && NowMs() - startTime > (2 * timeForMove) / 3);
+        ++iterDepth;
+        if (finished) break;
+    }
+}
+
+int SearchTree::WindowSearch(int sign, int previous, int flags) {
+    static constexpr int kWidths[3] = {99, 166, 266};
+    int alpha = previous - 33, beta = previous + 33;
+    rootAlpha = alpha;
+    rootBeta = beta;
+    for (int k = 0; k < 4; ++k) {
+        const int r = root_search(sign, iterDepth, alpha, beta, flags, fifty);
+        if (Stopping()) return r;
+        if (alpha < r && r < beta) return r;
+        if (k < 3) {
+            alpha = r - kWidths[k];
+            beta = r + kWidths[k];
+            rootAlpha = alpha;
+            rootBeta = beta;
+        }
+    }
+    rootAlpha = alpha = -INFINITE_SCORE;
+    rootBeta = beta = INFINITE_SCORE;
+    return root_search(sign, iterDepth, alpha, beta, flags, fifty);
+}
+
+int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags, int fiftyCount) {
+    Position& pos = *position;
+    ++nodes;
+    const int side = pos.side;
+    const int check = pos.InCheck(side);
+    PlyInfo& rec = plies[0];
+    rec.flags = check ? 0x20 : 0;
+    rec.move = NOMOVE;
+    rec.captured = 0;
+    const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
+    if (e && EntryDepth(e) >= depth) {
+        const uint32_t type = EntryType(e);
+        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
+            bestScore = e->score;
+            bestMove = EntryMove(e);
+            return e->score;
+        }
+        if (iterDepth <= 2 && ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)))
+            return e->score;
+    }
+    PlyMoves& pm = plyMoves[0];
+    pm.stage = 0;
+    pm.entry = e;
+    pm.check = check;
+    int result = alpha;
+    int tried = 0, illegal = 0;
+    bool lineFound = false;
+    Move legalMove = NOMOVE;
+    Move best = NOMOVE;
+    int bestFlags = 0;
+    Move line[MAX_PLY];
+    MoveStruct record;
+    Move m;
+    while (NextMove(m, 0)) {
+        ++tried;
+        record.move = m;
+        const int f = pos.MakeMove(record) | (check ? 0x20 : 0);
+        rec.flags = f;
+        if (pos.InCheck(side)) {
+            ++illegal;
+            pos.UndoMove(record);
+            continue;
+        }
+        legalMove = m;
+        rec.move = m;
+        rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
+        const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
+        int t;
+        if (lineFound) {
+            t = -search(-sign, depth - 1, -result - 1, -result, flags & ~SEARCH_PV, childFifty, 1, line);
+            if (result <= t && t < beta) t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+        } else {
+            t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+        }
+        pos.UndoMove(record);
+        if (t <= result || Stopping()) continue;
+        result = t;
+        if (t >= beta) {
+            if (!(f & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(m, depth, 0);
+            if (hashTable) hashTable->AddPosition(keyLow, keyHigh, depth, t, m, HASH_LOWER, gamePly);
+            return t;
+        }
+        bestScore = t;
+        bestMove = m;
+        best = m;
+        bestFlags = f;
+        if ((flags & SEARCH_PV) && (depth >= inout.minOut || IsMate(t))) {
+            rootLine[0].move = m;
+            int i = 0;
+            while ((line[i] & 0xFF) != NOMOVE && i < MAX_PLY - 2) {
+                rootLine[i + 1].move = line[i];
+                ++i;
+            }
+            rootLine[i + 1].move = line[i];
+            PrintThinkingLine(sign, t);
+        }
+        lineFound = true;
+    }
+    if (tried - illegal == 1 && inout.mode == 0 && result < beta) {
+        bestMove = legalMove;
+        stop = 1;
+        return result;
+    }
+    if (tried == illegal) {
+        bestScore = check ? -MATE_SCORE : 0;
+        bestMove = Terminator(check ? LINE_MATE : LINE_STALE);
+        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, bestScore, NOMOVE, HASH_EXACT, gamePly);
+        return bestScore;
+    }
+    if (Stopping()) return result;
+    if (result > alpha) {
+        if (!(bestFlags & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(best, depth, 0);
+        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, depth, result, best, HASH_EXACT, gamePly);
+    } else if (hashTable) {
+        hashTable->AddPosition(keyLow, keyHigh, depth, alpha, e ? EntryMove(e) : NOMOVE, HASH_UPPER, gamePly);
+    }
+    return result;
+}
+
+void SearchTree::PrintThinkingLine(int sign, int score) {
+    // One message: the line is written under the stream's lock so no other output lands inside it.
+    flockfile(stdout);
+    std::printf("  %2d %7d ", iterDepth, sign > 0 ? score : -score);
+    std::printf("%6d %8d  ", static_cast<int>((NowMs() - startTime) / 10), static_cast<int>(nodes + qnodes));
+    position->PrintLine(stdout, rootLine);
+    funlockfile(stdout);
+}
+
+int SearchTree::PonderThread(SearchTree* tree) {
+    tree->PonderMain();
+    return 0;
+}
+
+void SearchTree::PonderMain() {
+    Position& pos = *position;
+    iterDepth = 1;
+    char text[8] = {};
+    pos.MoveToStringLong(ponderMove.move, text);
+    const int f = pos.MakeMove(ponderMove);
+    const int sign = pos.side == WHITE ? 1 : -1;
+    int flags = SEARCH_REP | SEARCH_EXT;
+    if (inout.post) flags |= SEARCH_PV;
+    if (replist == nullptr) flags &= ~SEARCH_REP;
+    if (replist) replist->Add(pos.code, static_cast<uint16_t>(f & MF_IRREVERSIBLE));
+    if (replist == nullptr || replist->Repetition(pos.code) < 3) {
+        if (inout.post) std::printf("Hint: %s\n", text);
+        startTime = NowMs();
+        nodes = qnodes = 0;
+        while (iterDepth < maxDepth) {
+            WindowSearch(sign, bestScore, flags);
+            const bool finished = stop || IsMate(bestScore);
+            ++iterDepth;
+            if (finished) break;
+        }
+    }
+    if (replist) replist->RemoveLast();
+    pos.UndoMove(ponderMove);
+}
