@@ -29,6 +29,9 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=thread || exit 1
 run setarch "$(uname -m)" -R ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 1200 -R Threaded
 
+step "Fuzz targets (short run; scripts/fuzz.sh SECONDS for a long one)"
+run "$root/scripts/fuzz.sh" 15
+
 if [ -x "$root/scripts/e2e_xboard.sh" ]; then
   step "End-to-end games under xboard"
   run "$root/scripts/e2e_xboard.sh" "$root/build/release/kelvane"
