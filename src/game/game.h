@@ -77,6 +77,7 @@ private:
     // Runs body on the search thread; the end of the body is signalled for the timed wait.
     void Launch(int (*body)(SearchTree*));
     void Join();
+    void DropOldestPositions();
 
     std::mutex doneMutex;
     std::condition_variable doneSignal;

@@ -42,15 +42,23 @@ int Game::PlayMove(Move move) {
     }
     if (flags & MF_IRREVERSIBLE) {
         replist.Reset(position.code);
-    } else if (replist.count >= REPLIST_GAME_ROOM) {
-        // Long past the fifty-move rule: the oldest positions give way, so that the list keeps room for
-        // the search; the current position starts the list again.
-        replist.Reset(position.code);
     } else {
+        if (replist.count >= REPLIST_GAME_ROOM) DropOldestPositions();
         replist.Add(position.code, 0);
         if (replist.Repetition(position.code) == 3) return PLAY_REPETITION;
     }
     if (inout.mode != 0) return PLAY_ON;
     if (TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
     return PLAY_ON;
+}
+
+void Game::DropOldestPositions() {
+    // Long past the fifty-move rule the older half of the positions gives way, so that the list keeps room
+    // for a search path. The positions that still repeat have been reported already.
+    const int drop = replist.count / 2;
+    const int keep = replist.count - drop;
+    std::memmove(replist.keys, replist.keys + drop, sizeof(replist.keys[0]) * keep);
+    std::memmove(replist.flags, replist.flags + drop, sizeof(replist.flags[0]) * keep);
+    replist.flags[0] = 1;
+    replist.count = keep;
 }

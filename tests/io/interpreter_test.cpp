@@ -1,0 +1,172 @@
+// The interpreter's effect on the settings, run in-process: the numeric commands with good and bad
+// numbers, the search depth limits, the level command and the mode table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/bitboard.h"
+#include "game/game.h"
+#include "io/inout.h"
+
+namespace {
+
+class InterpreterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitBitBoards();
+        game_ = std::make_unique<Game>();
+    }
+    static void TearDownTestSuite() { game_.reset(); }
+    void SetUp() override {
+        inout.SetGame(game_.get());
+        inout.timeLeft = inout.opponentTimeLeft = 60000;
+        inout.levelTime = 60000;
+        inout.levelIncrement = inout.levelMoves = 0;
+        inout.maxDepth = 64;
+        inout.engineSide = 1;
+        inout.mode = 0;
+        inout.ponder = 0;
+        inout.post = 1;
+        inout.engineRating = inout.opponentRating = -1;
+    }
+    void TearDown() override { inout.SetGame(nullptr); }
+    static void Parse(const std::string& text) {
+        char line[4096];
+        std::strncpy(line, text.c_str(), sizeof line - 1);
+        line[sizeof line - 1] = 0;
+        testing::internal::CaptureStdout();
+        inout.ParseInput(line);
+        output_ = testing::internal::GetCapturedStdout();
+    }
+    static std::unique_ptr<Game> game_;
+    static std::string output_;
+};
+
+std::unique_ptr<Game> InterpreterTest::game_;
+std::string InterpreterTest::output_;
+
+}  // namespace
+
+TEST_F(InterpreterTest, Clocks) {
+    Parse("time 100\n");
+    EXPECT_EQ(inout.timeLeft, 1000);
+    // Unreadable numbers leave the clock as it was, however often they come.
+    for (const char* bad : {"time x\n", "timeX 5\n", "time\n", "time -\n", "st\n", "st x\n", "stop\n"}) {
+        for (int i = 0; i < 5; ++i) Parse(bad);
+        EXPECT_EQ(inout.timeLeft, 1000) << bad;
+    }
+    Parse("st 10\n");
+    EXPECT_EQ(inout.timeLeft, 10000);
+    Parse("st5\n");
+    EXPECT_EQ(inout.timeLeft, 5000);
+    Parse("time 6000 junk\n");
+    EXPECT_EQ(inout.timeLeft, 60000);
+    // A negative clock counts as empty; a huge one is bounded instead of overflowing.
+    Parse("time -500\n");
+    EXPECT_EQ(inout.timeLeft, 0);
+    Parse("time 99999999999999\n");
+    EXPECT_EQ(inout.timeLeft, InOut::MAX_CLOCK_MS);
+    Parse("st 4000000\n");
+    EXPECT_EQ(inout.timeLeft, InOut::MAX_CLOCK_MS);
+    // otim reads after its fifth character.
+    Parse("otim 250\n");
+    EXPECT_EQ(inout.opponentTimeLeft, 2500);
+    Parse("otime 300\n");
+    EXPECT_EQ(inout.opponentTimeLeft, 3000);
+    Parse("otim x\n");
+    EXPECT_EQ(inout.opponentTimeLeft, 3000);
+    EXPECT_EQ(inout.timeLeft, InOut::MAX_CLOCK_MS);
+}
+
+TEST_F(InterpreterTest, SearchDepth) {
+    struct Case {
+        const char* line;
+        int maxDepth;
+    };
+    // The search runs iterations while the depth is below maxDepth; its deepest iteration is 63.
+    const Case cases[] = {{"sd 5\n", 6},   {"sd 1\n", 2},    {"sd 0\n", 1},   {"sd -7\n", 1},   {"sd 62\n", 63},
+                          {"sd 63\n", 64}, {"sd 64\n", 64},  {"sd 65\n", 64}, {"sd 100\n", 64}, {"sd 3x\n", 4},
+                          {"sd foo\n", 4}, {"sd\n", 4},      {"sd 99999999999\n", 64}};
+    for (const Case& c : cases) {
+        Parse(c.line);
+        EXPECT_EQ(inout.maxDepth, c.maxDepth) << c.line;
+    }
+}
+
+TEST_F(InterpreterTest, Level) {
+    Parse("level 40 0:30 2\n");
+    EXPECT_EQ(inout.levelMoves, 40);
+    EXPECT_EQ(inout.levelTime, 30000);
+    EXPECT_EQ(inout.levelIncrement, 2000);
+    Parse("level 0 5 0\n");
+    EXPECT_EQ(inout.levelMoves, 0);
+    EXPECT_EQ(inout.levelTime, 300000);
+    EXPECT_EQ(inout.levelIncrement, 0);
+    Parse("level 0 2 12\n");
+    EXPECT_EQ(inout.levelTime, 120000);
+    EXPECT_EQ(inout.levelIncrement, 12000);
+    // An unreadable base time keeps the old one; an increment that is not there is not multiplied again.
+    Parse("level 40 abc\n");
+    EXPECT_EQ(inout.levelMoves, 40);
+    EXPECT_EQ(inout.levelTime, 120000);
+    EXPECT_EQ(inout.levelIncrement, 12000);
+    Parse("level 40 abc 0\n");
+    EXPECT_EQ(inout.levelIncrement, 0);
+    // Negative fields: no negative number of moves (that would divide by zero) and no negative increment.
+    Parse("level -5 -3 -2\n");
+    EXPECT_EQ(inout.levelMoves, 0);
+    EXPECT_EQ(inout.levelTime, 0);
+    EXPECT_EQ(inout.levelIncrement, 0);
+    // A base-time word longer than its buffer is refused, and nothing after it is read.
+    Parse("level 30 " + std::string(300, '9') + " 7\n");
+    EXPECT_EQ(inout.levelMoves, 30);
+    EXPECT_EQ(inout.levelTime, 0);
+    EXPECT_EQ(inout.levelIncrement, 0);
+    Parse("level 99999999999 99999999999:99999999999 99999999999\n");
+    EXPECT_GE(inout.levelMoves, 0);
+    EXPECT_EQ(inout.levelTime, InOut::MAX_CLOCK_MS);
+    EXPECT_GE(inout.levelIncrement, 0);
+    EXPECT_GT(game_->TimeStrategy(inout.timeLeft), 0);
+    EXPECT_LT(game_->TimeStrategy(inout.timeLeft), inout.timeLeft);
+    Parse("level x 5 0\n");
+    EXPECT_EQ(inout.levelTime, InOut::MAX_CLOCK_MS);
+    EXPECT_TRUE(output_.empty());
+}
+
+TEST_F(InterpreterTest, ModeTable) {
+    struct Step {
+        const char* line;
+        int mode;
+        int engineSide;
+    };
+    // Starting from mode 0 and engineSide 1 (the commands that start a search are in the threaded transcripts).
+    const Step steps[] = {
+        {"force\n", 2, 2}, {"black\n", 2, 1}, {"exit\n", 0, 1},  {"force\n", 2, 2},  {"?\n", 0, 2},
+        {"white\n", 0, 0}, {"new\n", 0, 1},   {"forceX\n", 2, 2}, {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 0, 2},
+        {"new\n", 0, 1},   {"post\n", 0, 1},  {"nopost\n", 0, 1}, {"hard\n", 0, 1},   {"easy\n", 0, 1},
+    };
+    for (const Step& s : steps) {
+        Parse(s.line);
+        EXPECT_EQ(inout.mode, s.mode) << s.line;
+        EXPECT_EQ(inout.engineSide, s.engineSide) << s.line;
+    }
+    Parse("hard\n");
+    EXPECT_EQ(inout.ponder, 1);
+    Parse("easy\n");
+    EXPECT_EQ(inout.ponder, 0);
+    Parse("nopost\n");
+    EXPECT_EQ(inout.post, 0);
+    Parse("post\n");
+    EXPECT_EQ(inout.post, 1);
+    Parse("rating 2000 2500\n");
+    EXPECT_EQ(inout.engineRating, 2000);
+    EXPECT_EQ(inout.opponentRating, 2500);
+    Parse("new\n");
+    EXPECT_EQ(inout.engineRating, -1);
+    EXPECT_EQ(inout.opponentRating, -1);
+    Parse("rating 1800\n");
+    EXPECT_EQ(inout.engineRating, 1800);
+    EXPECT_EQ(inout.opponentRating, -1);
+}

@@ -1,0 +1,163 @@
+// Transcripts of the board commands: the feature line, the board diagram, perft, set-up and its rejection,
+// illegal moves, and the lines that must be ignored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/transcript.h"
+
+namespace {
+
+const std::vector<std::string> kInitialDiagram = {
+    "Ke1ke8Bc1bc8Bf1bf8Nb1nb8Ng1ng8Ra1ra8Rh1rh8Qd1qd8Pa2pa7Pb2pb7Pc2pc7Pd2pd7Pe2pe7Pf2pf7Pg2pg7Ph2ph7",
+    "- - - - - - - -",
+    "r n b q k b n r ",
+    "p p p p p p p p ",
+    ". . . . . . . . ",
+    ". . . . . . . . ",
+    ". . . . . . . . ",
+    ". . . . . . . . ",
+    "P P P P P P P P ",
+    "R N B Q K B N R ",
+    "- - - - - - - -",
+    "",  // the key, compared by prefix only
+    ">> e.p.=0 castle=1 2 4 8",
+    ">> moves white",
+    ">> wmaterial=32 wpmaterial=8",
+    ">> bmaterial=32 bpmaterial=8",
+};
+
+void ExpectInitialDiagram(const std::vector<std::string>& lines, size_t at = 0) {
+    ASSERT_GE(lines.size(), at + kDiagramLines);
+    for (size_t i = 0; i < kDiagramLines; ++i) {
+        if (i == 11)
+            EXPECT_EQ(lines[at + i].rfind(">> code= ", 0), 0u) << lines[at + i];
+        else
+            EXPECT_EQ(lines[at + i], kInitialDiagram[i]) << "diagram line " << i;
+    }
+}
+
+}  // namespace
+
+TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
+    Transcript t;
+    EngineProcess& e = t.engine();
+    e.Send("xboard\n");
+    std::string line;
+    ASSERT_TRUE(e.ReadLine(line, 10000));
+    EXPECT_EQ(line, EngineProcess::kFeatureLine);
+    // xboardX still answers; protocol lines the engine does not use print nothing.
+    e.Send("xboardX\n");
+    ASSERT_TRUE(e.ReadLine(line, 10000));
+    EXPECT_EQ(line, EngineProcess::kFeatureLine);
+    EXPECT_TRUE(t.Run("protover 2\naccepted setboard\nrejected usermove\nrandom\ncomputer\nname hoichess\n"
+                      "ping 7\ndraw\nhint\nbk\nedit\nremove\nunknown words\npost\nnopost\neasy\nhard\n"
+                      "rating 2000 2100\ntime 6000\notim 5000\nlevel 40 5 0\nst 10\nsd 4\n")
+                    .empty());
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST(TranscriptTest, PrintDiagram) {
+    Transcript t;
+    const std::vector<std::string> out = t.Run("print\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    ExpectInitialDiagram(out);
+    // After a move in force mode the diagram follows the board.
+    const std::vector<std::string> after = t.Run("force\ne2e4\nprint\n");
+    ASSERT_EQ(after.size(), kDiagramLines);
+    EXPECT_EQ(after[8], "P P P P . P P P ");
+    EXPECT_EQ(after[6], ". . . . P . . . ");
+    EXPECT_EQ(after[13], ">> moves black");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST(TranscriptTest, Perft) {
+    Transcript t;
+    struct Case {
+        const char* command;
+        const char* nodes;
+    };
+    const Case cases[] = {
+        {"perft 0\n", "...nodes=1 "},   {"perft 1\n", "...nodes=20 "},      {"perft 2\n", "...nodes=400 "},
+        {"perft 3\n", "...nodes=8902 "}, {"perft   4 extra\n", "...nodes=197281 "},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> out = t.Run(c.command);
+        ASSERT_EQ(out.size(), 2u) << c.command;
+        EXPECT_EQ(out[0], "Startintg perft...");
+        EXPECT_EQ(out[1].rfind(c.nodes, 0), 0u) << out[1];
+        EXPECT_NE(out[1].find(" time="), std::string::npos);
+        EXPECT_EQ(out[1].substr(out[1].size() - 4), " sec");
+    }
+    // From a set-up position, and the position is unchanged afterwards.
+    EXPECT_TRUE(t.Run("setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\n").empty());
+    const std::vector<std::string> before = t.Run("print\n");
+    std::vector<std::string> out = t.Run("perft 2\n");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].rfind("...nodes=2039 ", 0), 0u) << out[1];
+    EXPECT_EQ(t.Run("print\n"), before);
+    // Without a depth, or with a negative one, only the usage line.
+    for (const char* bad : {"perft\n", "perft -1\n", "perft x\n", "perft -99999999999\n"}) {
+        out = t.Run(bad);
+        ASSERT_EQ(out.size(), 1u) << bad;
+        EXPECT_EQ(out[0], "Use: perft <depth>");
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST(TranscriptTest, SetBoard) {
+    Transcript t;
+    std::vector<std::string> out = t.Run("setboard 8/8/8/8/8/8/8/K6k b - - 0 1\nprint\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    EXPECT_EQ(out[0], "Ka1kh1");
+    EXPECT_EQ(out[9], "K . . . . . . k ");
+    EXPECT_EQ(out[13], ">> moves black");
+    const std::vector<std::string> good = out;
+    // A rejected position is reported in one line and the game stays as it was.
+    for (const char* bad : {"setboard\n", "setboard foo\n", "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n",
+                            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 x\n",
+                            "setboard kk6/8/8/8/8/8/8/KK6 w - -\n"}) {
+        out = t.Run(bad);
+        ASSERT_EQ(out.size(), 1u) << bad;
+        EXPECT_EQ(out[0], "tellusererror Illegal position") << bad;
+        EXPECT_EQ(t.Run("print\n"), good) << bad;
+    }
+    // new returns to the initial position.
+    out = t.Run("new\nprint\n");
+    ExpectInitialDiagram(out);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST(TranscriptTest, IllegalMoves) {
+    Transcript t;
+    // e2e5 in the initial position: the board, then the move text with its newline (an empty line follows).
+    std::vector<std::string> out = t.Run("force\ne2e5\n");
+    ASSERT_EQ(out.size(), kDiagramLines + 2);
+    ExpectInitialDiagram(out);
+    EXPECT_EQ(out[kDiagramLines], "Illegal move:e2e5");
+    EXPECT_EQ(out[kDiagramLines + 1], "");
+    EXPECT_EQ(t.Run("print\n").size(), kDiagramLines);
+    ExpectInitialDiagram(t.Run("print\n"));
+
+    // A pinned knight may not move; a legal move afterwards is accepted.
+    EXPECT_TRUE(t.Run("setboard 4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1\n").empty());
+    const std::vector<std::string> before = t.Run("print\n");
+    out = t.Run("force\ne2c3\n");
+    ASSERT_EQ(out.size(), kDiagramLines + 2);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + kDiagramLines), before);
+    EXPECT_EQ(out[kDiagramLines], "Illegal move:e2c3");
+    EXPECT_EQ(t.Run("print\n"), before);
+    EXPECT_TRUE(t.Run("e1d1\n").empty());
+    EXPECT_EQ(t.Run("print\n")[13], ">> moves black");
+
+    // e1g1 with Black to move is not Black's castling.
+    EXPECT_TRUE(t.Run("setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\nforce\n").empty());
+    out = t.Run("e1g1\n");
+    ASSERT_EQ(out.size(), kDiagramLines + 2);
+    EXPECT_EQ(out[kDiagramLines], "Illegal move:e1g1");
+    EXPECT_TRUE(t.Run("e8g8\n").empty());
+    out = t.Run("print\n");
+    EXPECT_EQ(out[2], "r . . . . r k . ");
+    EXPECT_EQ(t.Quit(), 0);
+}

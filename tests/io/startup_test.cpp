@@ -1,0 +1,115 @@
+// Start-up transcripts: the announced lines in order, with and without a configuration file, and the
+// limits the configuration file puts on the table sizes (seen through the tables' own entry counts).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/engine_process.h"
+
+namespace {
+
+std::vector<std::string> Startup(const std::string* ini, std::vector<std::string> extraFiles = {}) {
+    TempDir dir;
+    if (ini) dir.Write("kelvane.ini", *ini);
+    for (const std::string& f : extraFiles) dir.Write(f, std::string(97, '\0'));
+    EngineProcess engine(dir.path());
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine.ReadStartup(lines));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+    return lines;
+}
+
+std::vector<std::string> Startup(const std::string& ini) { return Startup(&ini); }
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+TEST(StartupTest, WithoutConfigurationFile) {
+    const std::vector<std::string> lines = Startup(nullptr);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "feature done=0");
+    EXPECT_EQ(lines[1], "No configuration file!");
+    EXPECT_TRUE(StartsWith(lines[2], "Hash entries = ")) << lines[2];
+    EXPECT_TRUE(StartsWith(lines[3], "Pawn Hash entries = ")) << lines[3];
+    EXPECT_EQ(lines[4], "feature done=1");
+    // The defaults are 32 MB and 2 MB.
+    const std::vector<std::string> explicitDefaults = Startup("HASH_SIZE 32\nPAWN_HASH_SIZE 2\n");
+    ASSERT_EQ(explicitDefaults.size(), 4u);
+    EXPECT_EQ(explicitDefaults[1], lines[2]);
+    EXPECT_EQ(explicitDefaults[2], lines[3]);
+}
+
+TEST(StartupTest, ConfigurationLimits) {
+    struct Case {
+        const char* ini;
+        const char* equivalent;
+    };
+    const Case cases[] = {
+        {"HASH_SIZE 1000\n", "HASH_SIZE 256\n"},
+        {"HASH_SIZE 2\n", "HASH_SIZE 4\n"},
+        {"HASH_SIZE -1\n", "HASH_SIZE 256\n"},
+        {"HASH_SIZE 99999999999999999999\n", "HASH_SIZE 256\n"},
+        {"HASH_SIZE 8MB\n", "HASH_SIZE 8\n"},
+        {"PAWN_HASH_SIZE 0\n", "PAWN_HASH_SIZE 1\n"},
+        {"PAWN_HASH_SIZE 9\n", "PAWN_HASH_SIZE 4\n"},
+        {"PAWN_HASH_SIZE -3\n", "PAWN_HASH_SIZE 4\n"},
+        {"# HASH_SIZE 64\n", ""},
+        {"#HASH_SIZE 64\n", ""},
+        {"HASH_SIZE\n", ""},
+        {"hash_size 64\n", ""},
+        {"HASH_SIZE 64\nHASH_SIZE 8\n", "HASH_SIZE 8\n"},
+        {"  HASH_SIZE   16   trailing words\n", "HASH_SIZE 16\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> a = Startup(c.ini);
+        const std::vector<std::string> b = Startup(c.equivalent);
+        EXPECT_EQ(a, b) << c.ini;
+        ASSERT_EQ(a.size(), 4u) << c.ini;
+    }
+    // The limits are real limits: the smallest and the largest table differ.
+    EXPECT_NE(Startup("HASH_SIZE 4\n")[1], Startup("HASH_SIZE 256\n")[1]);
+    EXPECT_NE(Startup("PAWN_HASH_SIZE 1\n")[2], Startup("PAWN_HASH_SIZE 4\n")[2]);
+}
+
+TEST(StartupTest, BookPath) {
+    std::vector<std::string> lines = Startup("BOOK_PATH /nonexistent/dir/book.bin\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Can't open book file /nonexistent/dir/book.bin");
+    EXPECT_EQ(lines[4], "feature done=1");
+
+    // The value is one word.
+    lines = Startup("BOOK_PATH my book.bin\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Can't open book file my");
+
+    const std::string ini = "BOOK_PATH small.bin\n";
+    lines = Startup(&ini, {"small.bin"});
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Book small.bin opened");
+    EXPECT_EQ(lines[4], "feature done=1");
+}
+
+TEST(StartupTest, QuitAndEndOfInput) {
+    TempDir dir;
+    {
+        // Only the line made of quit and its newline ends the loop.
+        EngineProcess engine(dir.path());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(engine.ReadStartup(lines));
+        engine.Send("quit now\nquit \n");
+        EXPECT_TRUE(engine.Sync().empty());
+        engine.Send("quit\nxboard\n");
+        EXPECT_EQ(engine.WaitExit(), 0);
+    }
+    {
+        // The end of input ends the program, also without a newline after the last line.
+        EngineProcess engine(dir.path());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(engine.ReadStartup(lines));
+        engine.Send("print\nquit");
+        EXPECT_EQ(engine.CloseAndWait(), 0);
+    }
+}
