@@ -3,42 +3,31 @@
 #include <cstdio>
 
 #include "book/book.h"
+#include "eval/evaltestpositions.h"
 #include "eval/evaluation.h"
 #include "game/game.h"
 #include "io/inout.h"
 #include "io/textscan.h"
-
-#if __has_include("search/benchpositions.h")
 #include "search/benchpositions.h"
-#define KELVANE_HAVE_BENCH 1
-#endif
-#if __has_include("eval/evaltestpositions.h")
-#include "eval/evaltestpositions.h"
-#define KELVANE_HAVE_EVALTEST 1
-#endif
 
 void InOut::Profile(const char* line) {
     mode = 1;
     const char* p = TextScan::After(line, 7);
     int seconds = 1;  // without a readable number: one second per position
     TextScan::Int(p, seconds, 0, MAX_CLOCK_MS / 1000);
-#ifdef KELVANE_HAVE_BENCH
     for (int i = 0; kBenchPositions[i][0]; ++i) {
         std::printf("Position %d\n", i);
         if (game->NewGame(kBenchPositions[i]) != 0) continue;
         Move move;
         game->GetMove(move, seconds * 1000, maxDepth);
     }
-#endif
 }
 
 void InOut::TestEval() {
-#ifdef KELVANE_HAVE_EVALTEST
     for (int i = 0; kEvalTestPositions[i][0]; ++i) {
         if (game->NewGame(kEvalTestPositions[i]) != 0) continue;
         std::printf("eval(%d)=%d\n", i + 1, evaluation.EvaluatePos(1, &game->position));
     }
-#endif
 }
 
 void InOut::Eval() { std::printf("eval=%d\n", evaluation.EvaluatePos(1, &game->position)); }
