@@ -68,6 +68,9 @@ public:
     // Annotates the games of a PGN file into a text report (not available yet: returns -1).
     int Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to);
 
+    // True while a started search thread has not reached the end of its work.
+    bool SearchRunning();
+
     // True when the move is a real, legal move in the current position.
     bool IsLegalMove(Move move);
     // The first legal move of the generator's list, or NOMOVE.

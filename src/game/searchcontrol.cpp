@@ -37,6 +37,11 @@ void Game::StartAndWaitST(int timeMs) {
     Join();
 }
 
+bool Game::SearchRunning() {
+    std::lock_guard<std::mutex> lock(doneMutex);
+    return thread.joinable() && !searchDone;
+}
+
 void Game::StartST() { Launch(&SearchTree::SearchThread); }
 
 void Game::StopST() {
