@@ -7,11 +7,55 @@ using namespace evaltables;
 
 namespace {
 
+// Bit count without a library call (the target may lack a population-count instruction).
+inline int Count(Bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
+// The thresholds on the enemy's attack word. Each first settles the cases the cheap bitboard tests
+// decide (an enemy pawn on the square outweighs every threshold; without the piece kinds that can reach
+// the threshold the word stays below it) and asks for the attack word only otherwise.
+// Weights: pawn 0x4000, knight or bishop line 0x200, rook line 0x20, queen line 2, king 1.
+
+// Word above 512: a pawn, or two knight/bishop units, or one of them with anything else.
+template <int C>
+inline bool AttackedAbove512(const Position* pos, int sq) {
+    const Bitboard* enemy = pos->pieces(C ^ 1);
+    if (enemy[PAWN] & (C == WHITE ? wpawnattacks[sq] : bpawnattacks[sq])) return true;
+    if (!(enemy[KNIGHT] & knightattacks[sq]) && !(enemy[BISHOP] & bishoplines[sq])) return false;
+    return pos->Attacks(sq, C ^ 1) > 512;
+}
+
+// Word above 32: a pawn, a knight or bishop unit, two rook lines, or one with a queen line or the king.
+template <int C>
+inline bool AttackedAbove32(const Position* pos, int sq) {
+    const Bitboard* enemy = pos->pieces(C ^ 1);
+    if (enemy[PAWN] & (C == WHITE ? wpawnattacks[sq] : bpawnattacks[sq])) return true;
+    if (enemy[KNIGHT] & knightattacks[sq]) return true;
+    if (!(enemy[BISHOP] & bishoplines[sq]) && !(enemy[ROOK] & rooklines[sq])) return false;
+    return pos->Attacks(sq, C ^ 1) > 32;
+}
+
+// Word above 2: anything but nothing, the king alone or a single queen line.
+template <int C>
+inline bool AttackedAbove2(const Position* pos, int sq) {
+    const Bitboard* enemy = pos->pieces(C ^ 1);
+    if (enemy[PAWN] & (C == WHITE ? wpawnattacks[sq] : bpawnattacks[sq])) return true;
+    if (enemy[KNIGHT] & knightattacks[sq]) return true;
+    if (!(enemy[BISHOP] & bishoplines[sq]) && !(enemy[ROOK] & rooklines[sq]) &&
+        !(enemy[QUEEN] & (bishoplines[sq] | rooklines[sq])))
+        return false;
+    return pos->Attacks(sq, C ^ 1) > 2;
+}
+
 template <int C>
 inline int KnightTerm(const Position* pos, int sq) {
     const int pst = PST_KNIGHT[C][sq];
-    int v = pst + (pos->Attacks(sq, C ^ 1) > 512 ? 24 : 30);
-    v += KNIGHT_MOBILITY[__builtin_popcountll(MASKS.knightForward[C][sq] & ~pos->pieces(C)[0])];
+    int v = pst + (AttackedAbove512<C>(pos, sq) ? 24 : 30);
+    v += KNIGHT_MOBILITY[Count(MASKS.knightForward[C][sq] & ~pos->pieces(C)[0])];
     if (!(pos->pieces(C ^ 1)[PAWN] & MASKS.outpost[C][sq])) v += 2 * pst;
     return v;
 }
@@ -21,15 +65,15 @@ inline int KnightTerm(const Position* pos, int sq) {
 template <int C>
 inline int Reach(Bitboard ray, Bitboard own) {
     const Bitboard block = ray & own;
-    if (!block) return __builtin_popcountll(ray);
-    if (C == WHITE) return __builtin_popcountll(ray & ((block & (0 - block)) - 1));
+    if (!block) return Count(ray);
+    if (C == WHITE) return Count(ray & ((block & (0 - block)) - 1));
     const int nearest = 63 - __builtin_clzll(block);
-    return __builtin_popcountll(ray & ~((2ULL << nearest) - 1));
+    return Count(ray & ~((2ULL << nearest) - 1));
 }
 
 template <int C>
 inline int BishopTerm(const Position* pos, int sq) {
-    int v = PST_BISHOP[C][sq] + (pos->Attacks(sq, C ^ 1) > 512 ? 30 : 36);
+    int v = PST_BISHOP[C][sq] + (AttackedAbove512<C>(pos, sq) ? 30 : 36);
     const Bitboard own = pos->pieces(C)[0];
     v += BISHOP_MOBILITY[Reach<C>(MASKS.diagLeft[C][sq], own) + Reach<C>(MASKS.diagRight[C][sq], own)];
     return v;
@@ -41,14 +85,14 @@ inline int RookTerm(const Position* pos, int sq, int opp) {
     const Bitboard ahead = MASKS.ahead[C][sq];
     if (!((pos->wpieces[PAWN] | pos->bpieces[PAWN]) & ahead)) v += ROOK_OPEN_FILE[opp];
     else if (!(pos->pieces(C)[PAWN] & ahead)) v += ROOK_HALF_OPEN_FILE[opp];
-    if (pos->Attacks(sq, C ^ 1) > 32) v -= 9;
+    if (AttackedAbove32<C>(pos, sq)) v -= 9;
     return v;
 }
 
 template <int C>
 inline int QueenTerm(const Position* pos, int sq) {
     int v = PST_QUEEN[C][sq];
-    if (pos->Attacks(sq, C ^ 1) > 2) v -= 12;
+    if (AttackedAbove2<C>(pos, sq)) v -= 12;
     return v;
 }
 
