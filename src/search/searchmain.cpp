@@ -30,7 +30,7 @@ void SearchTree::SearchMain() {
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const bool finished = (stop && iterDepth > 3) || IsMate(bestScore) ||
-                              (inout.mode == 0 && iterDepth > 3 && NowMs() - startTime > (2 * timeForMove) / 3);
+                              (inout.mode == 0 && iterDepth > 3 && NowMs() - startTime > (2 * static_cast<int64_t>(timeForMove)) / 3);
         ++iterDepth;
         if (finished) break;
     }

@@ -1,0 +1,190 @@
+// The transposition table: empty after reset, the age blocks, the replacement rule, the slot index of the
+// 4 MB (remainder) and 64 MB (mask) sizes, and a table whose storage could not be allocated.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "search_fixture.h"
+
+namespace {
+
+class TableTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testing::internal::CaptureStdout();
+        small = new HashTable(4);
+        printed = testing::internal::GetCapturedStdout();
+    }
+    static void TearDownTestSuite() {
+        delete small;
+        small = nullptr;
+    }
+    void SetUp() override { small->ResetHash(); }
+    static HashTable* small;
+    static std::string printed;
+};
+HashTable* TableTest::small = nullptr;
+std::string TableTest::printed;
+
+}  // namespace
+
+TEST_F(TableTest, ConstructorReportsTheEntryCountAndStartsEmpty) {
+    EXPECT_EQ(printed, "Hash entries = 262144\n");
+    EXPECT_EQ(small->count, 262144u);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 10000; ++i) {
+        const uint32_t lo = rng(), hi = rng();
+        EXPECT_EQ(small->GetPosition(lo, hi, rng() & 1023), nullptr);
+    }
+    // A stored entry is gone after a reset.
+    small->AddPosition(5, 6, 3, 10, 0x1234, HASH_EXACT, 0);
+    ASSERT_NE(small->GetPosition(5, 6, 0), nullptr);
+    small->ResetHash();
+    EXPECT_EQ(small->GetPosition(5, 6, 0), nullptr);
+}
+
+TEST_F(TableTest, EntryFieldsRoundTrip) {
+    small->AddPosition(0xdeadbeef, 0x01234567, 17, -99990, 0x2c07, HASH_LOWER, 100);
+    HashEntry* e = small->GetPosition(0xdeadbeef, 0x01234567, 100);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->info, (0x2c07u << 16) | (17u << 10) | (100u & 0x3f8) | HASH_LOWER);
+    EXPECT_EQ(EntryMove(e), 0x2c07);
+    EXPECT_EQ(EntryDepth(e), 17);
+    EXPECT_EQ(EntryType(e), HASH_LOWER);
+    EXPECT_EQ(e->score, -99990);  // mate scores are stored as they are
+    small->AddPosition(1, 2, 0, 0, NOMOVE, HASH_UPPER, 0);
+    e = small->GetPosition(1, 2, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(EntryMove(e), NOMOVE);
+    EXPECT_EQ(e->info >> 16, 255u);
+}
+
+TEST_F(TableTest, AgeSelectsEightPlyBlocks) {
+    small->AddPosition(77, 88, 4, 5, 0x0100, HASH_EXACT, 40);
+    for (int age = 40; age < 48; ++age) EXPECT_NE(small->GetPosition(77, 88, age), nullptr) << age;
+    EXPECT_EQ(small->GetPosition(77, 88, 39), nullptr);
+    EXPECT_EQ(small->GetPosition(77, 88, 48), nullptr);
+    EXPECT_NE(small->GetPosition(77, 88, 40 + 1024), nullptr);  // the age comes round after 1024 plies
+    // The key must match in both words.
+    EXPECT_EQ(small->GetPosition(77, 89, 40), nullptr);
+    EXPECT_EQ(small->GetPosition(77 + 262144, 88, 40), nullptr);
+}
+
+TEST_F(TableTest, ReplacementRule) {
+    // The same position: a shallower store changes nothing, an equal or deeper one overwrites everything.
+    small->AddPosition(1000, 1, 6, 50, 0x0203, HASH_LOWER, 8);
+    small->AddPosition(1000, 1, 5, -7, 0x0405, HASH_EXACT, 8);
+    HashEntry* e = small->GetPosition(1000, 1, 8);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score, 50);
+    EXPECT_EQ(EntryDepth(e), 6);
+    EXPECT_EQ(EntryMove(e), 0x0203);
+    small->AddPosition(1000, 1, 6, -7, 0x0405, HASH_UPPER, 16);
+    EXPECT_EQ(small->GetPosition(1000, 1, 8), nullptr);
+    e = small->GetPosition(1000, 1, 16);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score, -7);
+    EXPECT_EQ(EntryType(e), HASH_UPPER);
+    EXPECT_EQ(EntryMove(e), 0x0405);
+    // A deeper entry of an older age still blocks a shallower store of the same position.
+    small->AddPosition(1000, 1, 2, 99, 0x0607, HASH_EXACT, 24);
+    EXPECT_EQ(small->GetPosition(1000, 1, 24), nullptr);
+    EXPECT_NE(small->GetPosition(1000, 1, 16), nullptr);
+    // Another position on the same slot always replaces, however deep the old entry.
+    small->AddPosition(1000, 1, 63, 1, 0x0809, HASH_EXACT, 16);
+    small->AddPosition(1000 + 262144, 1, 0, 2, 0x0a0b, HASH_UPPER, 16);
+    EXPECT_EQ(small->GetPosition(1000, 1, 16), nullptr);
+    e = small->GetPosition(1000 + 262144, 1, 16);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score, 2);
+    // So does a position differing only in the high word.
+    small->AddPosition(1000, 2, 0, 3, 0x0c0d, HASH_LOWER, 16);
+    EXPECT_EQ(small->GetPosition(1000 + 262144, 1, 16), nullptr);
+    EXPECT_NE(small->GetPosition(1000, 2, 16), nullptr);
+}
+
+TEST(TableSizes, RemainderAndMaskGiveTheSameSlot) {
+    testing::internal::CaptureStdout();
+    HashTable big(64);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(big.entries, nullptr);
+    EXPECT_EQ(out, "Hash entries = 4194304\n");
+    EXPECT_EQ(big.count, 4194304u);
+    testing::internal::CaptureStdout();
+    HashTable odd(5);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(odd.count, 327680u);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t k = rng();
+        EXPECT_EQ(big.Index(k), k % 4194304u);
+        EXPECT_EQ(odd.Index(k), k % 327680u);
+    }
+    // Keys 4194304 apart share a slot in the big table and replace each other.
+    big.AddPosition(123, 9, 10, 1, 0x0100, HASH_EXACT, 0);
+    big.AddPosition(123 + 4194304, 9, 0, 2, 0x0100, HASH_EXACT, 0);
+    EXPECT_EQ(big.GetPosition(123, 9, 0), nullptr);
+    EXPECT_EQ(&big.entries[123], big.GetPosition(123 + 4194304, 9, 0));
+    // In the 5 MB table the remainder decides: keys 327680 apart collide, 4194304 apart do not.
+    odd.AddPosition(50, 9, 1, 1, 0x0100, HASH_EXACT, 0);
+    odd.AddPosition(50 + 4194304, 9, 1, 1, 0x0100, HASH_EXACT, 0);
+    EXPECT_NE(odd.GetPosition(50, 9, 0), nullptr);
+    odd.AddPosition(50 + 327680, 9, 1, 1, 0x0100, HASH_EXACT, 0);
+    EXPECT_EQ(odd.GetPosition(50, 9, 0), nullptr);
+}
+
+// Without storage the table misses every probe and ignores every store, and a search still runs.
+TEST_F(SearchTest, SearchRunsWithoutTableStorage) {
+    HashEntry* saved = hashTable->entries;
+    const uint32_t savedCount = hashTable->count;
+    hashTable->entries = nullptr;
+    hashTable->count = 0;
+    hashTable->AddPosition(1, 2, 3, 4, 0x0100, HASH_EXACT, 0);
+    EXPECT_EQ(hashTable->GetPosition(1, 2, 0), nullptr);
+    hashTable->ResetHash();
+    Setup("4k3/2q1n3/1R2Q3/r1p3B1/P2P4/2P1p3/5PPP/6K1 w - -");
+    Think(5);
+    EXPECT_EQ(tree->bestScore, MATE_SCORE - 3);
+    EXPECT_EQ(Text(tree->bestMove), "b6b8");
+    hashTable->entries = saved;
+    hashTable->count = savedCount;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A real allocation failure, in a child process whose address space is capped: the failure goes to the
+// system-error printer, nothing is printed on standard output, and the engine plays on without the table.
+TEST(TableAllocation, FailureIsReportedAndTheTableStaysUsable) {
+    fflush(stdout);
+    fflush(stderr);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        rlimit limit{512u << 20, 512u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        InitBitBoards();
+        HashTable table(1024);
+        table.AddPosition(1, 2, 3, 4, 0x0100, HASH_EXACT, 0);
+        const bool ok = table.entries == nullptr && table.count == 0 && table.GetPosition(1, 2, 0) == nullptr;
+        _exit(ok ? 0 : 1);
+    }
+    close(errPipe[1]);
+    std::string err;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(err.rfind("Out of memory error: ", 0), 0u) << err;
+}
+#endif
