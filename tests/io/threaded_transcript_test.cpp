@@ -1,0 +1,287 @@
+// Transcripts that make the engine search: its moves after "new", "go" and the opponent's moves, the depth
+// and time commands, pondering and its stop with the position unchanged, analysis restarting after a move,
+// the engine's own move that repeats a position, positions without a move, and the profile command.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "io/transcript.h"
+
+namespace {
+
+constexpr int kMoveTimeoutMs = 60000;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
+
+// A thinking line: depth, score, time, nodes, then the principal line. Returns the depth, or -1.
+int ThinkingDepth(const std::string& s, std::string* firstMove = nullptr) {
+    int depth, score, time, nodes, used = 0;
+    if (s.size() < 2 || s[0] != ' ') return -1;
+    if (std::sscanf(s.c_str(), "%d %d %d %d%n", &depth, &score, &time, &nodes, &used) != 4) return -1;
+    if (firstMove) {
+        char move[16] = {};
+        *firstMove = std::sscanf(s.c_str() + used, "%15s", move) == 1 ? move : "";
+    }
+    return depth;
+}
+
+// Plays a move text on a position after checking that it is legal there.
+bool PlayLegal(Position& pos, const std::string& text) {
+    Move m;
+    pos.StringLongToMove(text.c_str(), &m);
+    if (!pos.IsPseudoLegal(m)) return false;
+    static MoveStruct records[64];
+    static int used = 0;
+    MoveStruct& r = records[used++ % 64];
+    r.move = m;
+    pos.MakeMove(r);
+    if (pos.InCheck(pos.side ^ 1)) {
+        pos.UndoMove(r);
+        return false;
+    }
+    return true;
+}
+
+// Reads up to the engine's move line; returns the move text ("" on a timeout).
+std::string ReadMove(Transcript& t, std::vector<std::string>* before = nullptr) {
+    std::vector<std::string> seen;
+    if (!t.engine().ReadUntil(IsMoveLine, seen, kMoveTimeoutMs)) return "";
+    if (before) before->assign(seen.begin(), seen.end() - 1);
+    return seen.back().substr(5);
+}
+
+class ThreadedTranscriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitBitBoards(); }
+};
+
+}  // namespace
+
+TEST_F(ThreadedTranscriptTest, EngineMoves) {
+    Transcript t;
+    // After new the engine plays Black: e2e4 is answered with a move.
+    t.engine().Send("nopost\nsd 4\nnew\ne2e4\n");
+    Position pos;
+    ASSERT_TRUE(PlayLegal(pos, "e2e4"));
+    std::string reply = ReadMove(t);
+    EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
+    EXPECT_TRUE(t.Run("").empty());
+
+    // white and go: the engine plays White; black and go in the initial position: nothing.
+    t.engine().Send("new\nwhite\ngo\n");
+    Position start;
+    reply = ReadMove(t);
+    EXPECT_TRUE(PlayLegal(start, reply)) << reply;
+    EXPECT_TRUE(t.Run("new\nblack\ngo\n").empty());
+
+    // After force, moves and go, the engine plays the side to move and keeps that colour.
+    t.engine().Send("new\nforce\ne2e4\ne7e5\ngo\n");
+    Position p2;
+    ASSERT_TRUE(PlayLegal(p2, "e2e4"));
+    ASSERT_TRUE(PlayLegal(p2, "e7e5"));
+    reply = ReadMove(t);
+    ASSERT_TRUE(PlayLegal(p2, reply)) << reply;
+    // Answer with any legal black move; the engine answers again as White.
+    Move list[MAX_MOVES];
+    const int n = p2.AllMoves(list, p2.InCheck(p2.side));
+    std::string black;
+    for (int i = 0; i < n && black.empty(); ++i) {
+        char text[8] = {};
+        p2.MoveToStringLong(list[i], text);
+        Position copy = p2;
+        if (PlayLegal(copy, text)) black = text;
+    }
+    ASSERT_TRUE(PlayLegal(p2, black));
+    t.engine().Send(black + "\n");
+    reply = ReadMove(t);
+    EXPECT_TRUE(PlayLegal(p2, reply)) << reply;
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, DepthLimits) {
+    Transcript t("MINOUT 1\n");
+    struct Case {
+        const char* sd;
+        int deepest;
+    };
+    // sd N limits the search to depth N; sd 0 runs no iteration and still plays a legal move.
+    const Case cases[] = {{"sd 3\n", 3}, {"sd 1\n", 1}, {"sd 0\n", 0}, {"sd -4\n", 0}};
+    for (const Case& c : cases) {
+        t.engine().Send(std::string("post\nnew\nwhite\n") + c.sd + "go\n");
+        std::vector<std::string> before;
+        const std::string reply = ReadMove(t, &before);
+        Position pos;
+        EXPECT_TRUE(PlayLegal(pos, reply)) << c.sd << reply;
+        int deepest = 0;
+        for (const std::string& line : before) {
+            const int d = ThinkingDepth(line);
+            EXPECT_GE(d, 1) << "not a thinking line: " << line;
+            if (d > deepest) deepest = d;
+        }
+        EXPECT_EQ(deepest, c.deepest) << c.sd;
+        EXPECT_TRUE(t.Run("").empty());
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, ClockCommands) {
+    Transcript t;
+    // Each line set is followed by go with the engine on move; every one gives a legal move.
+    const char* settings[] = {
+        "st 1\n",
+        "level 0 2 12\ntime 100\notim 100\n",
+        "level 40 0:30 2\ntime 3000\notim 3000\n",
+        "level -5 1 0\ntime -100\notim -100\n",
+        "level 0 0 0\ntime 0\n",
+        "time x\nst\nlevel 40 abc 0\nsd foo\n",
+    };
+    for (const char* s : settings) {
+        t.engine().Send(std::string("nopost\nnew\nsd 5\n") + s + "white\ngo\n");
+        Position pos;
+        const std::string reply = ReadMove(t);
+        EXPECT_TRUE(PlayLegal(pos, reply)) << s << reply;
+        EXPECT_TRUE(t.Run("").empty()) << s;
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, NoLegalMove) {
+    Transcript t;
+    // Checkmated or stalemated on move: go prints nothing.
+    EXPECT_TRUE(t.Run("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\nwhite\ngo\n").empty());
+    EXPECT_TRUE(t.Run("setboard 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\nblack\ngo\n").empty());
+    EXPECT_TRUE(t.Run("sd 0\ngo\n").empty());
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, EngineRepeatsThePosition) {
+    Transcript t;
+    // White's king has one legal move in each position; the engine's own move makes the third repetition.
+    const std::vector<std::string> out =
+        t.Run("nopost\nsetboard 1r4k1/8/8/8/8/8/8/K1b5 b - - 0 1\nforce\ng8h8\na1a2\nh8g8\na2a1\ng8h8\na1a2\nh8g8\n");
+    EXPECT_TRUE(out.empty());
+    t.engine().Send("go\n");
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "move a2a1");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "1/2-1/2 { triple repeat }");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "game is a draw");
+    EXPECT_TRUE(t.Run("").empty());
+    // The engine's mate is printed as its move followed by the result.
+    t.engine().Send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nwhite\ngo\n");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "move a1a8");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "1-0 { black checkmated }");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "computer mates");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, Pondering) {
+    Transcript t;
+    t.engine().Send("new\nhard\npost\nst 1\ne2e4\n");
+    const std::string reply = ReadMove(t);
+    ASSERT_FALSE(reply.empty());
+    // The ponder search announces its predicted reply first.
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    ASSERT_TRUE(StartsWith(line, "Hint: ")) << line;
+    // Clock lines do not disturb it; print stops it and shows the position without the predicted reply.
+    t.engine().Send("time 1000\notim 1000\n");
+    t.engine().Send("print\n");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return StartsWith(l, ">> bmaterial="); }, seen,
+                                     kMoveTimeoutMs));
+    ASSERT_GE(seen.size(), kDiagramLines);
+    const std::vector<std::string> pondered(seen.end() - kDiagramLines, seen.end());
+    EXPECT_EQ(pondered[13], ">> moves white");
+    EXPECT_TRUE(t.Run("").empty());
+    const std::vector<std::string> again = t.Run("print\n");
+    EXPECT_EQ(again, pondered);
+    // The same moves replayed in force mode by a second engine give the same diagram.
+    Transcript replay;
+    EXPECT_EQ(replay.Run("force\ne2e4\n" + reply + "\nprint\n"), pondered);
+    EXPECT_EQ(replay.Quit(), 0);
+
+    // go on the opponent's turn ponders instead of thinking; quit ends the ponder search and the program.
+    t.engine().Send("new\nblack\ngo\n");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, AnalysisRestartsAfterAMove) {
+    Transcript t;
+    t.engine().Send("post\nanalyze\n");
+    std::vector<std::string> seen;
+    std::string first;
+    ASSERT_TRUE(t.engine().ReadUntil([&](const std::string& l) { return ThinkingDepth(l, &first) >= 4; }, seen,
+                                     kMoveTimeoutMs));
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_TRUE(first[1] == '1' || first[1] == '2') << first;  // White's move from the initial position
+    // After the opponent's move the analysis starts again for Black.
+    t.engine().Send("e2e4\n");
+    auto blackLine = [&](const std::string& l) {
+        return ThinkingDepth(l, &first) >= 1 && first.size() >= 4 && (first[1] == '7' || first[1] == '8');
+    };
+    seen.clear();
+    ASSERT_TRUE(t.engine().ReadUntil(blackLine, seen, kMoveTimeoutMs));
+    for (const std::string& l : seen) EXPECT_FALSE(IsMoveLine(l)) << l;
+    // An illegal move is refused and the analysis goes on.
+    t.engine().Send("e2e5\n");
+    seen.clear();
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return StartsWith(l, "Illegal move:e2e5"); }, seen,
+                                     kMoveTimeoutMs));
+    seen.clear();
+    ASSERT_TRUE(t.engine().ReadUntil(blackLine, seen, kMoveTimeoutMs));
+    // exit ends the analysis; the game holds e2e4.
+    t.engine().Send("exit\n");
+    t.engine().Sync();
+    const std::vector<std::string> diagram = t.Run("print\n");
+    ASSERT_EQ(diagram.size(), kDiagramLines);
+    EXPECT_EQ(diagram[6], ". . . . P . . . ");
+    EXPECT_EQ(diagram[13], ">> moves black");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, ProfileAndTestCommands) {
+    Transcript t;
+    std::vector<std::string> out = t.Run("nopost\nprofile 0\n", 300000);
+    std::vector<std::string> positions;
+    for (const std::string& l : out)
+        if (StartsWith(l, "Position ")) positions.push_back(l);
+    ASSERT_EQ(positions.size(), 64u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(positions[i], "Position " + std::to_string(i));
+    // profile leaves analysis mode on: a move is not answered but analysed (in the last benchmark position).
+    out = t.Run("h5h6\n");
+    for (const std::string& l : out) EXPECT_FALSE(IsMoveLine(l)) << l;
+    EXPECT_TRUE(t.Run("exit\n").empty());
+
+    out = t.Run("testeval\n");
+    ASSERT_EQ(out.size(), 28u);
+    for (int i = 0; i < 28; ++i) {
+        int number = 0, value = 0;
+        EXPECT_EQ(std::sscanf(out[i].c_str(), "eval(%d)=%d", &number, &value), 2) << out[i];
+        EXPECT_EQ(number, i + 1);
+    }
+    out = t.Run("new\neval\nqeval\nbook\n");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(StartsWith(out[0], "eval="));
+    EXPECT_TRUE(StartsWith(out[1], "qeval="));
+    out = t.Run("ord\n");
+    EXPECT_EQ(out.size(), 20u);
+    for (const std::string& l : out) {
+        char move[8];
+        int score;
+        EXPECT_EQ(std::sscanf(l.c_str(), "%7s (%d)", move, &score), 2) << l;
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
