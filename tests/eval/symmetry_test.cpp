@@ -136,17 +136,19 @@ TEST_F(SymmetryTest, PlayedPositionsScoreAsTheirSetUpText) {
     EXPECT_GT(compared, 3000);
 }
 
-// The arithmetic-shift rounding shows up in real games: at least one mirrored pair differs by one.
+// Opposite-coloured bishop endings whose total before the quartering is not a multiple of four: the
+// mirrored pair misses negation by exactly one (totals -7, -6 and 7 before the quartering).
 TEST_F(SymmetryTest, OppositeBishopQuarterRoundsDownForBothColours) {
-    // White: king, dark bishop c1 (after the knight), pawns; Black: king, light bishop, pawns.
     PawnHashTable table(1);
     Counts counts;
     const char* fens[] = {
-        "6k1/5p2/4b3/8/3P4/8/5P2/2B3K1 w - -", "6k1/5pp1/2b5/8/3P4/6P1/5P2/2B3K1 b - -",
-        "8/2k5/3b4/8/2P5/8/4B3/5K2 w - -",     "4k3/8/5b2/1p6/8/8/1B6/4K3 w - -",
+        "4k3/3p4/3K4/1p6/8/b6P/4B2P/8 w - -",
+        "2k5/3p4/8/4KB2/5P1p/P7/8/2b5 w - -",
+        "8/5pb1/3K4/5P2/8/6k1/2B5/8 w - -",
     };
     for (const char* fen : fens) CheckFen(fen, table, counts);
-    EXPECT_EQ(counts.checked, 4);
+    EXPECT_EQ(counts.checked, 3);
+    EXPECT_EQ(counts.roundedPairs, 3);
 }
 
 }  // namespace
