@@ -1,5 +1,6 @@
 // Entry point: reads the configuration, creates the tables, the book and the game, and runs the command
 // loop until "quit" or the end of input.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,9 @@
 #include "search/hashtable.h"
 
 int main() {
+    // xboard interrupts an engine that has not asked it not to whenever the opponent moves while the engine
+    // ponders; the interrupt must not end the program.
+    std::signal(SIGINT, SIG_IGN);
     std::printf("feature done=0\n");
     inout.ParseInitFile("kelvane.ini");
     InitBitBoards();

@@ -60,6 +60,10 @@ EngineProcess::~EngineProcess() {
     if (fromEngine_ >= 0) close(fromEngine_);
 }
 
+void EngineProcess::Signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
 void EngineProcess::Send(const std::string& text) {
     size_t done = 0;
     while (toEngine_ >= 0 && done < text.size()) {

@@ -13,6 +13,8 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    // Sends a signal to the engine process.
+    void Signal(int signal);
     // Writes text as it is (add the newline yourself).
     void Send(const std::string& text);
     // Next output line without its newline; false when none arrives within timeoutMs or the output ends.

@@ -3,6 +3,7 @@
 // the engine's own move that repeats a position, positions without a move, and the profile command.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -210,6 +211,16 @@ TEST_F(ThreadedTranscriptTest, Pondering) {
     Transcript replay;
     EXPECT_EQ(replay.Run("force\ne2e4\n" + reply + "\nprint\n"), pondered);
     EXPECT_EQ(replay.Quit(), 0);
+
+    // xboard interrupts a pondering engine when the opponent moves; the engine goes on and answers.
+    t.engine().Send("new\nblack\ngo\n");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
+    t.engine().Signal(SIGINT);
+    t.engine().Send("d2d4\n");
+    Position p3;
+    ASSERT_TRUE(PlayLegal(p3, "d2d4"));
+    EXPECT_TRUE(PlayLegal(p3, ReadMove(t)));
 
     // go on the opponent's turn ponders instead of thinking; quit ends the ponder search and the program.
     t.engine().Send("new\nblack\ngo\n");
