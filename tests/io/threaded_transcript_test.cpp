@@ -186,6 +186,35 @@ TEST_F(ThreadedTranscriptTest, EngineRepeatsThePosition) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+TEST_F(ThreadedTranscriptTest, Resignation) {
+    Transcript t;
+    // The engine plays both sides of a hopeless position for Black at a fixed depth (so the game does not
+    // depend on the clock). From the 21st half-move on the resignation test prints its averages; the
+    // first test that finds Black's scores falling resigns for Black.
+    t.engine().Send("nopost\nsd 2\nsetboard 4k3/8/8/8/8/PPPPPPPP/8/4K3 w - - 0 1\n");
+    std::vector<std::string> lines;
+    for (int ply = 0; ply < 21; ++ply) {
+        t.engine().Send("force\ngo\n");
+        std::vector<std::string> before;
+        const std::string move = ReadMove(t, &before);
+        ASSERT_FALSE(move.empty()) << ply;
+        lines.insert(lines.end(), before.begin(), before.end());
+        lines.push_back("move " + move);
+    }
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "1-0 { black resigns }");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "computer mates");
+    ASSERT_EQ(lines.size(), 22u);
+    int fs = 0, ls = 0;
+    ASSERT_EQ(std::sscanf(lines[20].c_str(), "fs=%d ls=%d", &fs, &ls), 2) << lines[20];
+    EXPECT_LT(fs, -500);
+    EXPECT_LT(ls, fs - 100);
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(IsMoveLine(lines[i])) << lines[i];
+    EXPECT_EQ(t.Quit(), 0);
+}
+
 TEST_F(ThreadedTranscriptTest, Pondering) {
     Transcript t;
     t.engine().Send("new\nhard\npost\nst 1\ne2e4\n");
