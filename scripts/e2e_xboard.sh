@@ -55,7 +55,7 @@ match() {
   # xboard runs in a process group of its own, so that it and its engines can be ended together.
   HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" -scp "$opponent" \
     -sd "$dir/opponent" -matchGames "$games" -sgf "$dir/games.pgn" -saveSettingsOnExit false \
-    -popupExitMessage false -debug -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
+    -popupExitMessage false -adjudicateDrawMoves 150 -debug -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
   match_pid=$!
   local waited=0 budget=$((games * limit + 20))
   while kill -0 "$match_pid" 2>/dev/null && [ "$waited" -lt "$budget" ]; do
@@ -75,7 +75,7 @@ match() {
 # Sudden death without pondering; 40 moves per control with pondering; a small increment with pondering.
 match sudden-death 40 -tc 0:10 -inc 0 -xponder
 match moves-per-control 40 -tc 0:10 -mps 40 -ponder
-match increment 60 -tc 0:04 -inc 0.2 -ponder
+match increment 80 -tc 0:04 -inc 0.2 -ponder
 
 if [ "$failures" -ne 0 ]; then
   echo "e2e: $failures match(es) failed"

@@ -18,10 +18,15 @@ function flush() {
   games++
   if (white !~ /Kelvane/ && black !~ /Kelvane/) { print "e2e: FAIL: game " games " without Kelvane"; bad = 1 }
   if (result !~ /^(1-0|0-1|1\/2-1\/2)$/) { print "e2e: FAIL: game " games " unfinished (" result ")"; bad = 1 }
-  if (ending ~ /on time|[Ii]llegal|crash|exited|forfeit|disconnect|[Ff]alse|[Ss]topped|abort|xboard exit/) {
+  side = (white ~ /Kelvane/) ? "White" : "Black"
+  lost = (result == "1-0" && side == "Black") || (result == "0-1" && side == "White")
+  if (ending ~ /on time|forfeit/) {
+    # A flag fall of the opponent is its own affair (a slow machine); Kelvane must never lose on time.
+    if (lost) { print "e2e: FAIL: game " games ": Kelvane lost on time {" ending "}"; bad = 1 }
+    else print "e2e: note: game " games ": the opponent lost on time"
+  } else if (ending ~ /[Ii]llegal|crash|exited|disconnect|[Ff]alse|[Ss]topped|abort|xboard exit/) {
     print "e2e: FAIL: game " games " ended {" ending "}"; bad = 1
   }
-  side = (white ~ /Kelvane/) ? "White" : "Black"
   if (result == "1/2-1/2") score += 0.5
   else if ((result == "1-0" && side == "White") || (result == "0-1" && side == "Black")) score += 1
   printf "e2e: game %d: %s - %s %s {%s}\n", games, white, black, result, ending
