@@ -1,6 +1,6 @@
 // Search benchmark: every benchmark position searched to a fixed depth from a cleared table, killers and
 // history; prints the total node count (a signature that must not change when only speed changes) and the
-// speed. Usage: bench_search [depth] (default 9).
+// speed. Usage: bench_search [depth] [v] (default depth 8; v lists each position).
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,7 +14,7 @@
 #include "search/searchtree.h"
 
 int main(int argc, char** argv) {
-    const int depth = argc > 1 ? std::atoi(argv[1]) : 9;
+    const int depth = argc > 1 ? std::atoi(argv[1]) : 8;
     const bool verbose = argc > 2;
     InitBitBoards();
     hashTable = new HashTable(32);

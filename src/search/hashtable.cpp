@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 HashTable* hashTable = nullptr;
 
 HashTable::HashTable(int megabytes) {
@@ -12,13 +14,21 @@ HashTable::HashTable(int megabytes) {
     // store is ignored, so the engine plays on (more weakly) instead of failing.
     if (megabytes > 0 && megabytes <= 65535) {
         count = static_cast<uint32_t>(megabytes) * 65536u;
-        entries = static_cast<HashEntry*>(std::malloc(static_cast<size_t>(count) * sizeof(HashEntry)));
+        // Aligned to 2 MB and marked for huge pages where the system offers them: a probe then rarely
+        // misses the address translation as well as the cache.
+        const size_t bytes = static_cast<size_t>(count) * sizeof(HashEntry);
+        constexpr size_t kHuge = 2u << 20;
+        entries = static_cast<HashEntry*>(std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge));
+#ifdef MADV_HUGEPAGE
+        if (entries) madvise(entries, bytes, MADV_HUGEPAGE);
+#endif
     }
     if (entries == nullptr) {
         count = 0;
         std::perror("Out of memory error");
         return;
     }
+    reciprocal = ~0ULL / count + 1;
     std::printf("Hash entries = %d\n", static_cast<int>(count));
     ResetHash();
 }

@@ -25,6 +25,7 @@ class HashTable {
 public:
     HashEntry* entries = nullptr;  // null when the storage could not be allocated
     uint32_t count = 0;
+    uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
 
     explicit HashTable(int megabytes);
     virtual ~HashTable();
@@ -32,7 +33,17 @@ public:
     HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age);
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
                      uint32_t age);
-    uint32_t Index(uint32_t keyLow) const { return count == 4194304u ? (keyLow & 0x3fffffu) : keyLow % count; }
+    // The slot of a key: keyLow mod count (computed by multiplication, exact for every 32-bit key), or the
+    // mask for the 64 MB table.
+    uint32_t Index(uint32_t keyLow) const {
+        if (count == 4194304u) return keyLow & 0x3fffffu;
+        const uint64_t fraction = reciprocal * keyLow;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * count) >> 64);
+    }
+    // Starts loading the slot of a position that is about to be probed.
+    void Prefetch(uint64_t code) const {
+        if (entries) __builtin_prefetch(&entries[Index(static_cast<uint32_t>(code))]);
+    }
 };
 
 inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age) {

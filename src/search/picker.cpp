@@ -77,16 +77,25 @@ int SearchTree::CaptureValue(Move move) const {
     const int s = pos.side;
     const int low = move & 0xFF;
     const int to = move >> 8;
+    int first, onSquare, reduce = 0;
     if (low & 0x10) {
         if (((low >> 5) & 7) != QUEEN) return -10;
-        int first = 9;
+        first = 9;
         if (pos.pieces(s ^ 1)[0] & squaremask[to]) first += piecevalue[pos.types(s ^ 1)[pos.board[to]]];
-        return SwapOff(first, 10, pos.Attacks(to, s), pos.Attacks(to, s ^ 1));
+        onSquare = 10;
+    } else if ((low & 0x30) == 0x20) {
+        first = 1;
+        onSquare = 1;
+    } else {
+        const int type = pos.types(s)[low & 15];
+        first = piecevalue[pos.types(s ^ 1)[pos.board[to]]];
+        onSquare = piecevalue[type];
+        reduce = kAttackUnit[type];
     }
-    if ((low & 0x30) == 0x20) return SwapOff(1, 1, pos.Attacks(to, s), pos.Attacks(to, s ^ 1));
-    const int type = pos.types(s)[low & 15];
-    const int victim = piecevalue[pos.types(s ^ 1)[pos.board[to]]];
-    return SwapOff(victim, piecevalue[type], pos.Attacks(to, s) - kAttackUnit[type], pos.Attacks(to, s ^ 1));
+    // Nothing recaptures: the first gain is the value (the exchange would stop at once).
+    const int theirs = pos.Attacks(to, s ^ 1);
+    if (theirs == 0) return static_cast<int16_t>(first);
+    return SwapOff(first, onSquare, pos.Attacks(to, s) - reduce, theirs);
 }
 
 void SearchTree::GenerateCaptures(PlyMoves& pm) {
@@ -124,6 +133,16 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
     const Bitboard mask = pm.check ? pos.EvasionMask(pm.check) : 0;
     const int* tp = pos.types(s);
     const int* sq = pos.squares(s);
+    // The opponent's attacker words, each square computed once per node.
+    int attackWord[64];
+    Bitboard known = 0;
+    auto opponentWord = [&](int square) {
+        if (!(known & squaremask[square])) {
+            known |= squaremask[square];
+            attackWord[square] = pos.Attacks(square, s ^ 1);
+        }
+        return static_cast<unsigned>(attackWord[square]);
+    };
     int end = pm.loseEnd;
     pm.quietBegin = end;
     for (int i = 0; i < n; ++i) {
@@ -140,8 +159,8 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
         if (pos.IsMoveChecking(m)) score += 0x140000;
         const unsigned unit = static_cast<unsigned>(kAttackUnit[type]);
         const int threat = piecevalue[type] * 32768;
-        if (static_cast<unsigned>(pos.Attacks(from, s ^ 1)) > unit) score += threat;
-        if (static_cast<unsigned>(pos.Attacks(to, s ^ 1)) > unit) score -= threat;
+        if (opponentWord(from) > unit) score += threat;
+        if (opponentWord(to) > unit) score -= threat;
         if (score <= PICKER_TAKEN) score = PICKER_TAKEN + 1;
         if (score > INT_MAX) score = INT_MAX;
         pm.moves[end] = m;

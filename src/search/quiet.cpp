@@ -4,10 +4,13 @@
 #include "search/searchtree.h"
 
 int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance) {
+    return CaptureMovesAlpha(moves, scores, bound, balance, position->InCheck(position->side));
+}
+
+int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance, int check) {
     const Position& pos = *position;
     const int s = pos.side;
-    int n = pos.CaptureMoves(scratch);
-    const int check = pos.InCheck(s);
+    const int n = pos.CaptureMoves(scratch);
     const Bitboard mask = check ? pos.EvasionMask(check) : 0;
     const Bitboard enemy = pos.pieces(s ^ 1)[0];
     const int* enemyTypes = pos.types(s ^ 1);
@@ -48,7 +51,8 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
         Move list[MAX_MOVES];
         int scores[MAX_MOVES];
         const int balance = sign * 100 * ((pos.wmaterial + pos.wpmaterial) - (pos.bmaterial + pos.bpmaterial));
-        const int n = CaptureMovesAlpha(list, scores, s, balance);
+        const int check = pos.InCheck(pos.side);
+        const int n = CaptureMovesAlpha(list, scores, s, balance, check);
         MoveStruct record;
         for (;;) {
             int pick = -1;
@@ -62,7 +66,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
             scores[pick] = QUIET_TAKEN;
             record.move = list[pick];
             pos.MakeMove(record);
-            if (pos.InCheck(pos.side ^ 1)) {
+            if (LeavesKingAttacked(record, pos.side ^ 1, check)) {
                 pos.UndoMove(record);
                 continue;
             }

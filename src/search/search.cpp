@@ -132,6 +132,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         const int n = d > 5 ? d - 4 : d - 3;
         MoveStruct nullRecord;
         pos.MakeNullMove(nullRecord);
+        if (hashTable) hashTable->Prefetch(pos.code);
         plies[ply].flags = 0x40;
         const int v = n > 0 ? -search(-sign, n, -beta, -beta + 1, SEARCH_EXT, 0, ply + 1, line)
                             : -quiet(-sign, -beta, -beta + 1, 0);
@@ -168,8 +169,9 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         ++tried;
         record.move = m;
         const int f = pos.MakeMove(record);
+        if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
-        if (pos.InCheck(side)) {
+        if (LeavesKingAttacked(record, side, check)) {
             ++illegal;
             pos.UndoMove(record);
             continue;

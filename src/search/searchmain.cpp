@@ -95,8 +95,9 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         ++tried;
         record.move = m;
         const int f = pos.MakeMove(record) | (check ? 0x20 : 0);
+        if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
-        if (pos.InCheck(side)) {
+        if (LeavesKingAttacked(record, side, check)) {
             ++illegal;
             pos.UndoMove(record);
             continue;

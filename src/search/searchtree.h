@@ -101,6 +101,17 @@ public:
     void GenerateCaptures(PlyMoves& pm);
     void GenerateQuiets(PlyMoves& pm);
     bool KillerAdmissible(const PlyMoves& pm, Move killer) const;
+    int CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance, int check);
+    // After record's move by the side mover (in check before it when check is not 0): is mover's king attacked?
+    // Only a king move, castling, en passant, an evasion or a piece leaving a line of its king can expose it.
+    bool LeavesKingAttacked(const MoveStruct& record, int mover, int check) const {
+        const int low = record.move & 0xFF;
+        if (check == 0 && low != 0 && low < 64 && (low & 0x30) != 0x20) {
+            const int k = position->KingSquare(mover);
+            if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
+        }
+        return position->InCheck(mover) != 0;
+    }
     // The search is being stopped: the flag is set and the first three iterations are done.
     bool Stopping() const { return iterDepth > 3 && stop.load(std::memory_order_relaxed) != 0; }
 };
