@@ -162,7 +162,8 @@ void SearchTree::PrintThinkingLine(int sign, int score) {
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);
     std::printf("  %2d %7d ", iterDepth, sign > 0 ? score : -score);
-    std::printf("%6d %8d  ", static_cast<int>((NowMs() - startTime) / 10), static_cast<int>(nodes + qnodes));
+    // The node sum is printed unsigned so that a long analysis past 2^31 nodes does not show negative counts.
+    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), nodes + qnodes);
     position->PrintLine(stdout, rootLine);
     funlockfile(stdout);
 }
