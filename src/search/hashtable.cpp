@@ -1,6 +1,7 @@
 // The transposition table: allocation, clearing, probing and the replacement rule.
 #include "search/hashtable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ HashTable::HashTable(int megabytes) {
 #endif
     }
     if (entries == nullptr) {
+        if (megabytes <= 0 || megabytes > 65535) errno = ENOMEM;
         count = 0;
         std::perror("Out of memory error");
         return;

@@ -29,6 +29,8 @@ public:
 
     explicit HashTable(int megabytes);
     virtual ~HashTable();
+    HashTable(const HashTable&) = delete;
+    HashTable& operator=(const HashTable&) = delete;
     void ResetHash();
     HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age);
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
