@@ -1,53 +1,13 @@
 #include "eval_util.h"
 
-#include <fstream>
+#include "common/chess_util.h"
+
 #include <random>
-#include <sstream>
 
 namespace evaltest {
 
 std::string Fen(const Position& pos, bool mirror) {
-    std::string fen;
-    for (int row = 7; row >= 0; --row) {
-        const int r = mirror ? 7 - row : row;
-        int run = 0;
-        for (int f = 0; f < 8; ++f) {
-            const int sq = f + 8 * r;
-            char c = 0;
-            if (pos.wpieces[0] & squaremask[sq]) c = Position::cpiece(pos.wtype[pos.board[sq]]);
-            if (pos.bpieces[0] & squaremask[sq]) c = static_cast<char>(Position::cpiece(pos.btype[pos.board[sq]]) + 32);
-            if (c == 0) {
-                ++run;
-                continue;
-            }
-            if (mirror) c = static_cast<char>(c ^ 32);
-            if (run) fen += static_cast<char>('0' + run);
-            run = 0;
-            fen += c;
-        }
-        if (run) fen += static_cast<char>('0' + run);
-        if (row) fen += '/';
-    }
-    const int side = mirror ? pos.side ^ 1 : pos.side;
-    fen += side == WHITE ? " w " : " b ";
-    int rights = pos.castle;
-    if (mirror) rights = ((rights & 3) << 2) | ((rights >> 2) & 3);
-    std::string text;
-    if (rights & 1) text += 'K';
-    if (rights & 2) text += 'Q';
-    if (rights & 4) text += 'k';
-    if (rights & 8) text += 'q';
-    fen += text.empty() ? "-" : text;
-    if (pos.ep) {
-        const int ep = mirror ? pos.ep ^ 56 : pos.ep;
-        const int target = side == WHITE ? ep + 8 : ep - 8;
-        fen += ' ';
-        fen += static_cast<char>('a' + FileOf(target));
-        fen += static_cast<char>('1' + RankOf(target));
-    } else {
-        fen += " -";
-    }
-    return fen;
+    return mirror ? testutil::MirrorFen(pos) : testutil::ToFen(pos);
 }
 
 namespace {
@@ -86,47 +46,19 @@ bool PlaySan(Position& pos, const std::string& san) {
 }  // namespace
 
 std::vector<Position> GamePositions(const std::string& pgnPath, int* failedMoves) {
-    std::ifstream in(pgnPath);
     std::vector<Position> out;
     int failed = 0;
-    Position pos;
-    bool inGame = false;
-    std::string line;
-    auto endGame = [&]() {
-        if (inGame) out.push_back(pos);
-        pos.SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-        inGame = false;
-    };
-    bool broken = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') {
-            if (inGame) endGame();
-            broken = false;
-            continue;
-        }
-        std::istringstream words(line);
-        std::string tok;
-        while (words >> tok) {
-            if (tok == "1-0" || tok == "0-1" || tok == "1/2-1/2" || tok == "*") {
-                endGame();
-                broken = false;
-                continue;
-            }
-            const size_t dot = tok.find_last_of('.');
-            if (dot != std::string::npos) tok = tok.substr(dot + 1);
-            if (tok.empty() || broken) continue;
-            if (!inGame) {
-                pos.SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-                inGame = true;
-            }
+    for (const auto& game : testutil::ReadPgnGames(pgnPath)) {
+        Position pos;
+        for (const auto& san : game) {
             out.push_back(pos);
-            if (!PlaySan(pos, tok)) {
+            if (!PlaySan(pos, san)) {
                 ++failed;
-                broken = true;
+                break;
             }
         }
+        out.push_back(pos);
     }
-    endGame();
     if (failedMoves) *failedMoves = failed;
     return out;
 }
@@ -143,20 +75,10 @@ std::vector<std::string> RandomWalkPositions(int walks, int plies, uint32_t seed
     for (int w = 0; w < walks; ++w) {
         Position pos;
         for (int ply = 0; ply < plies; ++ply) {
-            Move list[MAX_MOVES];
-            const int n = pos.AllMoves(list, pos.InCheck(pos.side));
-            Move legal[MAX_MOVES];
-            int count = 0;
-            for (int i = 0; i < n; ++i) {
-                MoveStruct rec;
-                rec.move = list[i];
-                pos.MakeMove(rec);
-                if (pos.InCheck(pos.side ^ 1) == 0) legal[count++] = list[i];
-                pos.UndoMove(rec);
-            }
-            if (count == 0) break;
+            const std::vector<Move> legal = testutil::LegalMoves(pos);
+            if (legal.empty()) break;
             MoveStruct rec;
-            rec.move = legal[rng() % count];
+            rec.move = legal[rng() % legal.size()];
             pos.MakeMove(rec);
             out.push_back(Fen(pos));
         }
