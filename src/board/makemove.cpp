@@ -12,6 +12,15 @@ inline void Toggle(Bitboard* pc, Bitboard* pr, int t, Bitboard m, Bitboard mr) {
     pr[t] ^= mr;
 }
 
+// The squares of a castling: the king from e1/e8 two squares aside, the corner rook next to it.
+struct CastleSquares {
+    int kingFrom, kingTo, rookFrom, rookTo, rookSlot;
+};
+constexpr CastleSquares CastlingOf(int side, bool kingside) {
+    const int e = side == WHITE ? 4 : 60;
+    return kingside ? CastleSquares{e, e + 2, e + 3, e + 1, 6} : CastleSquares{e, e - 2, e - 4, e - 1, 5};
+}
+
 }  // namespace
 
 template <int S>
@@ -152,12 +161,8 @@ int Position::MakeMoveT(MoveStruct& r) {
         board[to] = slot;
         flags = MF_CAPTURE | MF_PAWN;
     } else {
-        const bool kingside = low == CASTLE_KINGSIDE;
-        const int e = S == WHITE ? 4 : 60;
-        const int kt = kingside ? e + 2 : e - 2;
-        const int rf = kingside ? e + 3 : e - 4;
-        const int rt = kingside ? e + 1 : e - 1;
-        const int rs = kingside ? 6 : 5;
+        const CastleSquares cs = CastlingOf(S, low == CASTLE_KINGSIDE);
+        const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
         sq[0] = kt;
         sq[rs] = rt;
         board[e] = EMPTY;
@@ -257,12 +262,8 @@ void Position::UndoMoveT(const MoveStruct& r) {
         board[to] = EMPTY;
         board[f] = slot;
     } else {
-        const bool kingside = low == CASTLE_KINGSIDE;
-        const int e = S == WHITE ? 4 : 60;
-        const int kt = kingside ? e + 2 : e - 2;
-        const int rf = kingside ? e + 3 : e - 4;
-        const int rt = kingside ? e + 1 : e - 1;
-        const int rs = kingside ? 6 : 5;
+        const CastleSquares cs = CastlingOf(S, low == CASTLE_KINGSIDE);
+        const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
         sq[0] = e;
         sq[rs] = rf;
         board[kt] = EMPTY;
