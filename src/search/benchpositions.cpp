@@ -5,7 +5,6 @@ const char* const kBenchPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
     "2rq1rk1/R2n1ppp/4p3/2pb4/5B2/6P1/1Q2PPBP/3R2K1 w - - 0 21",
     "3r4/pkp2Ppp/1pb5/3N4/2P1R3/1P6/P2b1PPP/6K1 w - - 0 25",
-    "2kr3r/1p3ppp/p1nPpn2/7q/2B5/2P2P2/PP2QP1P/R1B2R1K b - - 0 16",
     "2kr1b2/pp1qp1r1/3p4/P1p1p1NQ/4P3/2Nn4/1P3PPP/1R3RK1 b - - 0 20",
     "2krr3/pbp3pp/2pb4/4q3/4N3/2P5/PP1PQ1PP/R1B1K2R w KQ - 0 21",
     "r2qr2k/pb1nbp1p/1p2p2B/2p1P2Q/2BP4/PN3p2/1P3PPP/3RR1K1 w - - 0 22",
@@ -66,5 +65,6 @@ const char* const kBenchPositions[] = {
     "8/4Q3/2p5/3k1p1P/8/8/6PK/8 b - - 0 77",
     "6k1/2K2pp1/p6p/2P1P2r/3Nb3/4P3/P7/R7 w - - 0 78",
     "8/5p2/1R3P2/p2pP3/3Pk3/5r1p/4K2P/8 b - - 0 79",
+    "2kr3r/1p3ppp/p1nPpn2/7q/2B5/2P2P2/PP2QP1P/R1B2R1K b - - 0 16",
     "",
 };

@@ -300,6 +300,10 @@ TEST_F(ThreadedTranscriptTest, ProfileAndTestCommands) {
         if (StartsWith(l, "Position ")) positions.push_back(l);
     ASSERT_EQ(positions.size(), 64u);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(positions[i], "Position " + std::to_string(i));
+    // The last benchmark position stays behind as the game.
+    out = t.Run("print\n");
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[2], ". . k r . . . r ");
     // profile leaves analysis mode on: a move is not answered but analysed (in the last benchmark position).
     out = t.Run("h5h6\n");
     for (const std::string& l : out) EXPECT_FALSE(IsMoveLine(l)) << l;

@@ -113,7 +113,7 @@ TEST_F(DriverTest, NoLegalMoveAtTheRoot) {
 TEST_F(DriverTest, ThinkingLinesFormatAndContent) {
     inout.post = 1;
     inout.minOut = 1;
-    for (int i : {0, 1, 2, 5, 20}) {
+    for (int i : {0, 1, 2, 4, 19}) {
         SCOPED_TRACE(kBenchPositions[i]);
         hashTable->ResetHash();
         tree->ResetKillersAndHistory();
@@ -400,7 +400,7 @@ TEST_F(DriverTest, PathsBeyondThePlyArraysAreCut) {
 }
 
 TEST_F(DriverTest, StopEndsTheSearchAndRestoresThePosition) {
-    Setup(kBenchPositions[6]);
+    Setup(kBenchPositions[5]);
     Play("d4c5");
     const Position before = pos;
     const int count = replist.count;
