@@ -47,19 +47,7 @@ void Game::UndoLastMove() {
     position.UndoMove(moves[ply]);
 }
 
-bool Game::IsStale() {
-    Move list[MAX_MOVES];
-    const int n = position.AllMoves(list, position.InCheck(position.side));
-    MoveStruct scratch;
-    for (int i = 0; i < n; ++i) {
-        scratch.move = list[i];
-        position.MakeMove(scratch);
-        const bool safe = !position.InCheck(position.side ^ 1);
-        position.UndoMove(scratch);
-        if (safe) return false;
-    }
-    return true;
-}
+bool Game::IsStale() { return FirstLegalMove() == NOMOVE; }
 
 bool Game::TestResign() {
     if (ply <= 20) return false;
@@ -72,6 +60,10 @@ bool Game::TestResign() {
 
 bool Game::IsLegalMove(Move move) {
     if ((move & 0xFF) == 0xFF || !position.IsPseudoLegal(move)) return false;
+    return KeepsKingSafe(move);
+}
+
+bool Game::KeepsKingSafe(Move move) {
     MoveStruct scratch;
     scratch.move = move;
     position.MakeMove(scratch);
@@ -84,6 +76,6 @@ Move Game::FirstLegalMove() {
     Move list[MAX_MOVES];
     const int n = position.AllMoves(list, position.InCheck(position.side));
     for (int i = 0; i < n; ++i)
-        if (IsLegalMove(list[i])) return list[i];
+        if (KeepsKingSafe(list[i])) return list[i];
     return NOMOVE;
 }
