@@ -9,6 +9,7 @@
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
 #include "io/inout.h"
+#include "io/linereader.h"
 #include "search/hashtable.h"
 
 int main() {
@@ -32,8 +33,10 @@ int main() {
         inout.SetGame(&game);
         std::printf("feature done=1\n");
 
-        static char line[4096];
-        while (std::fgets(line, sizeof line, stdin)) {
+        static LineReader input(0);
+        inout.input = &input;
+        static char line[LineReader::MAX_LINE + 2];
+        while (input.ReadLine(line)) {
             inout.ParseInput(line);
             if (std::strcmp(line, "quit\n") == 0) break;
         }
@@ -45,6 +48,7 @@ int main() {
         delete hashTable;
         hashTable = nullptr;
         inout.SetGame(nullptr);
+        inout.input = nullptr;
     }
     return 0;
 }

@@ -7,10 +7,13 @@
 #include "board/types.h"
 
 class Game;
+class LineReader;
 
 class InOut {
 public:
     Game* game = nullptr;
+    // The command loop's input (null when commands come from elsewhere, as in the tests).
+    LineReader* input = nullptr;
     int hashSize = 32;
     int pawnHashSize = 2;
     unsigned long egtbCacheSize = 8;

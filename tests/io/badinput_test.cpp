@@ -96,3 +96,13 @@ TEST(BadInputTest, UsageLines) {
               (std::vector<std::string>(3, "Use: annotate <pgn file> <report file> <time sec> <depth> <from> <to>")));
     EXPECT_EQ(t.Quit(), 0);
 }
+
+// GUIs on other systems end lines with CR-LF: the carriage return is part of the line end.
+TEST(BadInputTest, CarriageReturnLineEnds) {
+    Transcript t;
+    const std::vector<std::string> diagram = t.Run("new\r\nforce\r\ne2e4\r\nprint\r\n");
+    ASSERT_EQ(diagram.size(), kDiagramLines);
+    EXPECT_EQ(diagram[6], ". . . . P . . . ");
+    t.engine().Send("quit\r\n");
+    EXPECT_EQ(t.engine().WaitExit(), 0);
+}
