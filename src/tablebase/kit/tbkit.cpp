@@ -26,6 +26,7 @@ struct KitState {
     bool libraryOn = false;
     bool cacheOn = false;
     TbResultCache results;
+    TbKitStats stats;
 };
 KitState kit;
 
@@ -126,8 +127,12 @@ const TbIndexer* PfnIndCalcFun(int table, int side) {
 int L_TbtProbeTable(int table, int side, INDEX index) {
     const TbTable* t = Registered(table, side);
     if (t == nullptr) return L_TB_NO_RESULT;
+    ++kit.stats.probes;
     int value;
-    if (kit.results.Find(table, side, index, value)) return value;
+    if (kit.results.Find(table, side, index, value)) {
+        ++kit.stats.cacheHits;
+        return value;
+    }
     int wk, bk, squares[TB_MAX_PIECES], ep;
     t->indCalc[side].Split(index, wk, bk, squares, ep);
     value = TbLibraryProbe(*t, side, wk, bk, squares, ep);
@@ -145,8 +150,10 @@ void TbCloseAll() {
     kit.paths = nullptr;
     kit.count = 0;
     kit.scheme = -1;
+    kit.stats = TbKitStats();
 }
 
+TbKitStats TbStats() { return kit.stats; }
 int TbScheme() { return kit.scheme; }
 int TbTableCount() { return kit.count; }
 const TbTable* TbTableAt(int table) { return table >= 1 && table <= kit.count ? &kit.tables[table - 1] : nullptr; }

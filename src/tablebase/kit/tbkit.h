@@ -36,6 +36,12 @@ int TbScheme();
 // The tables found by the last IInitializeTb, numbered 1 .. TbTableCount().
 int TbTableCount();
 const TbTable* TbTableAt(int table);
+// Probe counts since the last IInitializeTb: calls of L_TbtProbeTable and those answered from the cache.
+struct TbKitStats {
+    unsigned long long probes = 0;
+    unsigned long long cacheHits = 0;
+};
+TbKitStats TbStats();
 // A long-scale value on the byte scale: 1..126 wins, -126..-1 losses, 0 draw; 127 for no result and for
 // distances the byte scale cannot hold (more than 126 moves to mate, more than 125 to be mated).
 int TbLongToByte(int value);
