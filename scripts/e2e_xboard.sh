@@ -85,37 +85,22 @@ if [ ! -f "$tb_tables/krk.gtb.cp4" ]; then
   echo "e2e: FAIL: tablebase ending: no tables under $tb_tables (scripts/setup.sh installs gaviotatb)"
   failures=$((failures + 1))
 else
-  mkdir -p "$tb_dir/home" "$tb_dir/engine" "$tb_dir/opponent"
+  mkdir -p "$tb_dir/engine"
   printf 'EGTB_PATH %s\n' "$tb_tables" >"$tb_dir/engine/kelvane.ini"
-  echo "8/8/3k4/8/8/8/8/R3K3 w - - 0 1" >"$tb_dir/start.fen"
-  echo "e2e: tablebase: 1 game from $(cat "$tb_dir/start.fen")"
-  HOME="$tb_dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$tb_dir/engine" -scp "$opponent" \
-    -sd "$tb_dir/opponent" -matchGames 1 -lpf "$tb_dir/start.fen" -sgf "$tb_dir/games.pgn" -saveSettingsOnExit false \
-    -popupExitMessage false -debug -nameOfDebugFile "$tb_dir/xboard.debug" -tc 0:10 -inc 0 -xponder \
-    >"$tb_dir/xboard.out" 2>&1 &
-  match_pid=$!
-  tb_waited=0
-  while kill -0 "$match_pid" 2>/dev/null && [ "$tb_waited" -lt 60 ]; do
-    sleep 1
-    tb_waited=$((tb_waited + 1))
-  done
-  if kill -0 "$match_pid" 2>/dev/null; then
-    echo "e2e: FAIL: tablebase game did not finish within 60s"
-    failures=$((failures + 1))
-  fi
-  kill -- -"$match_pid" 2>/dev/null
-  wait "$match_pid" 2>/dev/null
-  match_pid=""
-  if ! "$root/scripts/e2e/check_pgn.sh" "$tb_dir/games.pgn" 1 "$tb_dir/xboard.debug"; then
-    failures=$((failures + 1))
-  elif ! grep -q '^\[Result "1-0"\]' "$tb_dir/games.pgn" || ! grep -qi 'mate' "$tb_dir/games.pgn"; then
-    echo "e2e: FAIL: tablebase game: Kelvane did not mate with king and rook"
-    failures=$((failures + 1))
-  elif ! grep -q '<first :.* EGTB *$' "$tb_dir/xboard.debug"; then
-    echo "e2e: FAIL: tablebase game: no thinking line ended with EGTB"
-    failures=$((failures + 1))
-  else
-    echo "e2e: tablebase game: Kelvane mated, $(grep -c '<first :.* EGTB *$' "$tb_dir/xboard.debug") EGTB thinking lines"
+  echo "8/8/3k4/8/8/8/8/R3K3 w - - 0 1" >"$work/tablebase.fen"
+  tb_failures=$failures
+  games=1 match tablebase 60 -lpf "$work/tablebase.fen" -tc 0:10 -inc 0 -xponder
+  tb_egtb_lines=$(grep -c '<first :.* EGTB *$' "$tb_dir/xboard.debug" 2>/dev/null)
+  if [ "$failures" -eq "$tb_failures" ]; then
+    if ! grep -q '^\[Result "1-0"\]' "$tb_dir/games.pgn" || ! grep -qi 'mate' "$tb_dir/games.pgn"; then
+      echo "e2e: FAIL: tablebase game: Kelvane did not mate with king and rook"
+      failures=$((failures + 1))
+    elif [ "${tb_egtb_lines:-0}" -eq 0 ]; then
+      echo "e2e: FAIL: tablebase game: no thinking line ended with EGTB"
+      failures=$((failures + 1))
+    else
+      echo "e2e: tablebase game: Kelvane mated, $tb_egtb_lines EGTB thinking lines"
+    fi
   fi
 fi
 

@@ -35,25 +35,11 @@ protected:
         if (HasFatalFailure()) return;
         // Reference values from the intact tables, for a spread of positions of every table.
         samples.clear();
-        uint32_t seed = 99;
-        const char pieces[] = "QRBNPqrbnp";
-        while (samples.size() < 300) {
-            seed = seed * 1664525u + 1013904223u;
-            const int wk = seed >> 26, bk = (seed >> 20) & 63, sq = 8 + ((seed >> 14) & 63) % 48;
-            const char piece = pieces[(seed >> 8) % 10];
-            if (wk == bk || wk == sq || bk == sq) continue;
-            std::string board(64, '1');
-            board[wk] = 'K';
-            board[bk] = 'k';
-            board[sq] = piece;
-            std::string fen;
-            for (int r = 7; r >= 0; --r) fen += board.substr(8 * r, 8) + (r ? "/" : "");
-            fen += (seed & 128) ? " b - -" : " w - -";
-            Position pos;
+        tbtest::ForRandomThreeMen("QRBNPqrbnp", 99, [this](const std::string& fen, const Position& pos) {
             int score;
-            if (pos.SetPosition(fen.c_str()) != 0 || !egtbProbe->DoEGTBProbe(pos, score)) continue;
-            samples.push_back({fen, score});
-        }
+            if (egtbProbe->DoEGTBProbe(pos, score)) samples.push_back({fen, score});
+            return samples.size() < 300;
+        });
         delete egtbProbe;
         egtbProbe = nullptr;
         dir = fs::temp_directory_path() / ("kelvane-tbfault-" + std::to_string(getpid()));

@@ -47,41 +47,14 @@ TEST_F(StockfishOracleTest, MateDistancesOnASample) {
     ASSERT_EQ(access(kStockfish, X_OK), 0) << "stockfish is missing: run scripts/setup.sh";
     // A spread of positions of the queen, rook and pawn tables, both colourings and sides to move.
     std::vector<SampleCase> wins, draws;
-    uint32_t seed = 2024;
-    const char pieces[] = "QqRrPp";
-    while (wins.size() < 30 || draws.size() < 6) {
-        seed = seed * 1664525u + 1013904223u;
-        const int wk = seed >> 26, bk = (seed >> 20) & 63, sq = 8 + ((seed >> 14) & 63) % 48;
-        const char piece = pieces[(seed >> 8) % 6];
-        if (wk == bk || wk == sq || bk == sq) continue;
-        std::string board(64, '1');
-        board[wk] = 'K';
-        board[bk] = 'k';
-        board[sq] = piece;
-        std::string fen;
-        for (int r = 7; r >= 0; --r) {
-            int empty = 0;
-            for (int f = 0; f < 8; ++f) {
-                const char c = board[8 * r + f];
-                if (c == '1') {
-                    ++empty;
-                    continue;
-                }
-                if (empty) fen += static_cast<char>('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            if (r) fen += '/';
-        }
-        fen += (seed & 128) ? " b - -" : " w - -";
-        Position pos;
+    tbtest::ForRandomThreeMen("QqRrPp", 2024, [&](const std::string& fen, const Position& pos) {
         int score = 0;
-        if (pos.SetPosition(fen.c_str()) != 0 || !egtbProbe->DoEGTBProbe(pos, score)) continue;
+        if (!egtbProbe->DoEGTBProbe(pos, score)) return true;
         const int moves = (MATE_SCORE - std::abs(score)) / 2;
         if (score == 0 && draws.size() < 6) draws.push_back({fen, score});
         if (score != 0 && moves >= 1 && moves <= 5 && wins.size() < 30) wins.push_back({fen, score});
-    }
+        return wins.size() < 30 || draws.size() < 6;
+    });
     setenv("KELVANE_TEST_BINARY", kStockfish, 1);
     TempDir work;
     EngineProcess sf(work.path());

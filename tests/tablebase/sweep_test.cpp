@@ -16,32 +16,6 @@ void PrintTo(const Material& m, std::ostream* os) { *os << m.piece; }
 
 class SweepTest : public tbtest::TablebaseTest, public ::testing::WithParamInterface<Material> {};
 
-// FEN of three men on the given squares (a1 = 0).
-std::string Fen(int wk, int bk, int sq, char piece, int side) {
-    char board[64];
-    for (char& c : board) c = 0;
-    board[wk] = 'K';
-    board[bk] = 'k';
-    board[sq] = piece;
-    std::string fen;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char c = board[8 * r + f];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (r) fen += '/';
-    }
-    return fen + (side == WHITE ? " w - -" : " b - -");
-}
-
 TEST_P(SweepTest, EveryPositionAgreesWithTheLibrary) {
     const Material m = GetParam();
     const bool pawn = std::tolower(m.piece) == 'p';
@@ -56,14 +30,14 @@ TEST_P(SweepTest, EveryPositionAgreesWithTheLibrary) {
                 if (sq == wk || sq == bk) continue;
                 for (int side = 0; side < 2; ++side) {
                     // Positions where the side that has just moved stands in check are refused by the set-up.
-                    if (pos.SetPosition(Fen(wk, bk, sq, m.piece, side).c_str()) != 0) continue;
+                    if (pos.SetPosition(tbtest::ThreeMenFen(wk, bk, sq, m.piece, side).c_str()) != 0) continue;
                     if (pos.InCheck(side ^ 1)) continue;
                     int expected = 0, actual = 0;
-                    ASSERT_TRUE(tbtest::LibraryScore(pos, expected)) << Fen(wk, bk, sq, m.piece, side);
+                    ASSERT_TRUE(tbtest::LibraryScore(pos, expected)) << tbtest::ThreeMenFen(wk, bk, sq, m.piece, side);
                     const int answered = egtbProbe->DoEGTBProbe(pos, actual);
                     if (!answered || actual != expected) {
                         if (++mismatches <= 5)
-                            ADD_FAILURE() << Fen(wk, bk, sq, m.piece, side) << ": library " << expected
+                            ADD_FAILURE() << tbtest::ThreeMenFen(wk, bk, sq, m.piece, side) << ": library " << expected
                                           << ", wrapper " << (answered ? std::to_string(actual) : "no answer");
                     }
                     ++checked;

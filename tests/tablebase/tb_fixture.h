@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/position.h"
@@ -19,6 +21,47 @@ inline std::string PackageDir(int scheme) { return "/usr/share/gaviotatb/gtb" + 
 inline bool PackageInstalled() {
     struct stat st;
     return stat((PackageDir(4) + "/kqk.gtb.cp4").c_str(), &st) == 0;
+}
+
+// FEN of the two kings and one more man (FEN letter piece) on the given squares (a1 = 0).
+inline std::string ThreeMenFen(int wk, int bk, int sq, char piece, int side) {
+    std::string board(64, ' '), fen;
+    board[wk] = 'K';
+    board[bk] = 'k';
+    board[sq] = piece;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const char c = board[8 * r + f];
+            if (c == ' ') {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        if (r) fen += '/';
+    }
+    return fen + (side == WHITE ? " w - -" : " b - -");
+}
+
+// A deterministic stream of legal 3-man positions, the third man one of the FEN letters (pawns on ranks
+// 2 to 7); calls visit(fen, position) until it returns false.
+template <typename Visit>
+void ForRandomThreeMen(const char* letters, uint32_t seed, Visit visit) {
+    const int kinds = static_cast<int>(std::char_traits<char>::length(letters));
+    for (;;) {
+        seed = seed * 1664525u + 1013904223u;
+        const int wk = seed >> 26, bk = (seed >> 20) & 63, sq = 8 + ((seed >> 14) & 63) % 48;
+        const char piece = letters[(seed >> 8) % kinds];
+        if (wk == bk || wk == sq || bk == sq) continue;
+        const std::string fen = ThreeMenFen(wk, bk, sq, piece, (seed & 128) ? BLACK : WHITE);
+        Position pos;
+        if (pos.SetPosition(fen.c_str()) != 0) continue;
+        if (!visit(fen, pos)) return;
+    }
 }
 
 // Creates a wrapper, keeping its start-up lines.

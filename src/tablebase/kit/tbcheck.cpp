@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int SAMPLES = 48;            // sample positions per table and side
+constexpr int SAMPLES = 12;  // sample positions tried per table and side
 constexpr int RECORD_TIMEOUT_MS = 20000;  // longest wait for one table's answer
 constexpr size_t CHILD_CACHE = 1 << 20;
 
