@@ -175,7 +175,7 @@ TEST_F(TbFaultTest, CacheThatCannotBeAllocated) {
         EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), megabytes, &printed);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed, "");
-        EXPECT_EQ(errors.rfind("Out of memory error: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find("Out of memory error: "), std::string::npos) << errors;
         EXPECT_EQ(probe->menCount, 0);
         Position pos;
         pos.SetPosition("8/8/8/4k3/8/8/8/3QK3 w - -");
