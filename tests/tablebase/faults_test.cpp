@@ -101,6 +101,8 @@ TEST_F(TbFaultTest, NoTablesGiveMenCountZero) {
     std::ofstream(dir / "kqk.txt") << "x\n";
     fs::create_directories(dir / "krk.gtb.cp4");
     EXPECT_EQ(StartAndProbe(dir.string(), true), 0);
+    // A path naming a file instead of a directory.
+    EXPECT_EQ(StartAndProbe((dir / "readme.txt").string(), true), 0);
     // A path too long for the library's file-name buffers.
     EXPECT_EQ(StartAndProbe("/tmp/" + std::string(2000, 'x'), true), 0);
 }
