@@ -77,6 +77,33 @@ match sudden-death 40 -tc 0:10 -inc 0 -xponder
 match moves-per-control 40 -tc 0:10 -mps 40 -ponder
 match increment 80 -tc 0:04 -inc 0.2 -ponder
 
+# A 3-man ending with the Gaviota tables of package gaviotatb: Kelvane, White with king and rook against
+# king, must mate, and its thinking lines must show tablebase hits (" EGTB").
+tb_tables=/usr/share/gaviotatb/gtb4
+tb_dir="$work/tablebase"
+if [ ! -f "$tb_tables/krk.gtb.cp4" ]; then
+  echo "e2e: FAIL: tablebase ending: no tables under $tb_tables (scripts/setup.sh installs gaviotatb)"
+  failures=$((failures + 1))
+else
+  mkdir -p "$tb_dir/engine"
+  printf 'EGTB_PATH %s\n' "$tb_tables" >"$tb_dir/engine/kelvane.ini"
+  echo "8/8/3k4/8/8/8/8/R3K3 w - - 0 1" >"$work/tablebase.fen"
+  tb_failures=$failures
+  games=1 match tablebase 60 -lpf "$work/tablebase.fen" -tc 0:10 -inc 0 -xponder
+  tb_egtb_lines=$(grep -c '<first :.* EGTB *$' "$tb_dir/xboard.debug" 2>/dev/null)
+  if [ "$failures" -eq "$tb_failures" ]; then
+    if ! grep -q '^\[Result "1-0"\]' "$tb_dir/games.pgn" || ! grep -qi 'mate' "$tb_dir/games.pgn"; then
+      echo "e2e: FAIL: tablebase game: Kelvane did not mate with king and rook"
+      failures=$((failures + 1))
+    elif [ "${tb_egtb_lines:-0}" -eq 0 ]; then
+      echo "e2e: FAIL: tablebase game: no thinking line ended with EGTB"
+      failures=$((failures + 1))
+    else
+      echo "e2e: tablebase game: Kelvane mated, $tb_egtb_lines EGTB thinking lines"
+    fi
+  fi
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "e2e: $failures match(es) failed"
   exit 1

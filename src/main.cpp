@@ -11,6 +11,7 @@
 #include "io/inout.h"
 #include "io/linereader.h"
 #include "search/hashtable.h"
+#include "tablebase/egtbprobe.h"
 
 int main() {
     // xboard interrupts an engine that has not asked it not to whenever the opponent moves while the engine
@@ -21,7 +22,7 @@ int main() {
     InitBitBoards();
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);
-    // Endgame tablebases: the probe is created here when egtbPath is set (with egtbCacheSize megabytes).
+    if (inout.egtbPath[0]) egtbProbe = new EGTBProbe(inout.egtbPath, inout.egtbCacheSize);
     if (inout.bookPath[0]) {
         if (book.Open(inout.bookPath) < 0)
             std::printf("Can't open book file %s\n", inout.bookPath);
@@ -43,6 +44,8 @@ int main() {
         // At the end of input a running ponder or analysis is stopped as on "quit".
         game.StopST();
 
+        delete egtbProbe;
+        egtbProbe = nullptr;
         delete pawnHashTable;
         pawnHashTable = nullptr;
         delete hashTable;

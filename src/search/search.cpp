@@ -3,6 +3,7 @@
 #include "eval/evaluation.h"
 #include "search/hashtable.h"
 #include "search/searchtree.h"
+#include "tablebase/egtbprobe.h"
 
 namespace {
 
@@ -76,6 +77,15 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
                            Move* parentLine, int repeat) {
     Position& pos = *position;
     const int side = pos.side;
+    // 4. Tablebases: near the root or after a capture, when the pawns leave room for a table.
+    if (egtbProbe && (ply <= 3 || (plies[ply - 1].flags & MF_CAPTURE)) &&
+        pos.wpmaterial + pos.bpmaterial + 2 <= egtbProbe->menCount) {
+        int score;
+        if (egtbProbe->DoEGTBProbe(pos, score)) {
+            parentLine[0] = Terminator(LINE_EGTB);
+            return score;
+        }
+    }
     // 5. Check code of the side to move.
     const int check = pos.InCheck(side);
     // 6. Extensions: the first rule that applies.

@@ -1,0 +1,91 @@
+#include "tablebase/egtbprobe.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "tablebase/kit/tbkit.h"
+
+EGTBProbe* egtbProbe = nullptr;
+
+namespace {
+constexpr unsigned long MEGABYTE = 1048576;
+// Square-list entry of the first man of a type (pawn 0, knight 3, bishop 6, rook 9, queen 12) and the
+// position of its counter among one side's five.
+int FirstEntry(int type) {
+    switch (type) {
+        case PAWN: return 0;
+        case KNIGHT: return 3;
+        case BISHOP: return 6;
+        case ROOK: return 9;
+        case QUEEN: return 12;
+        default: return -1;
+    }
+}
+}  // namespace
+
+EGTBProbe::EGTBProbe(const char* path, unsigned long megabytes) {
+    if (megabytes <= SIZE_MAX / MEGABYTE) cache = new (std::nothrow) char[megabytes * MEGABYTE];
+    if (cache == nullptr) {
+        std::perror("Out of memory error");
+        return;
+    }
+    menCount = IInitializeTb(path);
+    std::printf("Egtbs initializated(%d)\n", menCount);
+    FTbSetCacheSize(cache, megabytes * MEGABYTE);
+    std::printf("Egtb cache size %luM\n", megabytes);
+}
+
+EGTBProbe::~EGTBProbe() {
+    if (cache) TbCloseAll();
+    delete[] cache;
+}
+
+int EGTBProbe::ScoreOfValue(int d) {
+    if (d >= 1) return 2 * d + 99745;
+    if (d <= -1) return 2 * d - 99747;
+    return 0;
+}
+
+int EGTBProbe::DoEGTBProbe(const Position& pos, int& score) const {
+    // Tables know no castling: with a right left the stored value may be wrong.
+    if (menCount < 3 || pos.castle) return 0;
+    int counters[10] = {};
+    int squares[2][16] = {};
+    int men = 2;
+    for (int k = 1; k < 16; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            const int type = pos.types(c)[k];
+            const int entry = FirstEntry(type);
+            if (entry < 0) continue;
+            const int counter = 5 * c + entry / 3;
+            // Three entries a type: a fourth man of a type is beyond every table.
+            if (counters[counter] == 3) return 0;
+            squares[c][entry + counters[counter]] = pos.squares(c)[k];
+            ++counters[counter];
+            ++men;
+        }
+        if (men > menCount) return 0;
+    }
+    squares[WHITE][15] = pos.wsquare[0];
+    squares[BLACK][15] = pos.bsquare[0];
+    int t = IDescFindFromCounters(counters);
+    if (t == 0) return 0;
+    const int* white = squares[WHITE];
+    const int* black = squares[BLACK];
+    int side = pos.side, invert = 0;
+    if (t < 0) {
+        t = -t;
+        white = squares[BLACK];
+        black = squares[WHITE];
+        side ^= 1;
+        invert = 1;
+    }
+    if (!FRegisteredFun(t, side)) return 0;
+    const TbIndexer* indCalc = PfnIndCalcFun(t, side);
+    const INDEX index = indCalc->Calc(white, black, pos.ep ? pos.ep : TB_NO_EP, invert);
+    const int d = TbLongToByte(L_TbtProbeTable(t, side, index));
+    if (d == TB_BYTE_NO_RESULT) return 0;
+    score = ScoreOfValue(d);
+    return 1;
+}

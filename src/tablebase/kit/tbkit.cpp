@@ -1,0 +1,166 @@
+#include "tablebase/kit/tbkit.h"
+
+#include <dirent.h>
+#include <gtb-probe.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "tablebase/kit/tbcheck.h"
+#include "tablebase/kit/tblibrary.h"
+#include "tablebase/kit/tbresultcache.h"
+
+namespace {
+
+constexpr int SCHEMES = 5;  // 0 uncompressed ".gtb", 1-4 ".gtb.cp1" ... ".gtb.cp4"
+constexpr size_t NAME_ROOM = 32;
+
+struct KitState {
+    TbTable tables[TB_MAX_TABLES];
+    int count = 0;
+    int scheme = -1;
+    const char** paths = nullptr;
+    bool libraryOn = false;
+    bool cacheOn = false;
+    TbResultCache results;
+    TbKitStats stats;
+};
+KitState kit;
+
+// Scheme of a table file name ("kqk.gtb.cp4" -> 4, "kqk.gtb" -> 0) and the length of its material part;
+// -1 for other names.
+int SchemeOfName(const char* name, int& materialLength) {
+    const char* dot = std::strchr(name, '.');
+    if (dot == nullptr) return -1;
+    materialLength = static_cast<int>(dot - name);
+    if (std::strcmp(dot, ".gtb") == 0) return 0;
+    if (std::strncmp(dot, ".gtb.cp", 7) == 0 && dot[7] >= '1' && dot[7] <= '4' && dot[8] == 0) return dot[7] - '0';
+    return -1;
+}
+
+bool UsableFile(const char* directory, const char* name) {
+    char full[tb_MAXPATHLEN + NAME_ROOM];
+    std::snprintf(full, sizeof full, "%s/%s", directory, name);
+    struct stat st;
+    return stat(full, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && access(full, R_OK) == 0;
+}
+
+// Lists the table files of the directory: the scheme with the most tables (the higher scheme on a tie).
+int ScanDirectory(const char* path) {
+    DIR* dir = opendir(path);
+    if (dir == nullptr) return -1;
+    static TbTable found[SCHEMES][TB_MAX_TABLES];
+    int counts[SCHEMES] = {};
+    while (const dirent* e = readdir(dir)) {
+        int length = 0;
+        const int scheme = SchemeOfName(e->d_name, length);
+        if (scheme < 0 || counts[scheme] >= TB_MAX_TABLES) continue;
+        TbTable& t = found[scheme][counts[scheme]];
+        if (t.SetName(e->d_name, length) && UsableFile(path, e->d_name)) ++counts[scheme];
+    }
+    closedir(dir);
+    int best = 0;
+    for (int s = 1; s < SCHEMES; ++s)
+        if (counts[s] >= counts[best]) best = s;
+    kit.count = counts[best];
+    for (int i = 0; i < kit.count; ++i) kit.tables[i] = found[best][i];
+    return kit.count ? best : -1;
+}
+
+const TbTable* Registered(int table, int side) {
+    if (!kit.libraryOn || table < 1 || table > kit.count || side < 0 || side > 1) return nullptr;
+    const TbTable& t = kit.tables[table - 1];
+    return t.registered[side] ? &t : nullptr;
+}
+
+}  // namespace
+
+int IInitializeTb(const char* path) {
+    TbCloseAll();
+    // The library keeps file names in buffers of tb_MAXPATHLEN bytes; longer directories are refused.
+    if (path == nullptr || path[0] == 0 || std::strlen(path) + NAME_ROOM >= tb_MAXPATHLEN) return 0;
+    const int scheme = ScanDirectory(path);
+    if (scheme < 0) return 0;
+    TbCheckTables(path, scheme, kit.tables, kit.count);
+    kit.paths = tbpaths_add(tbpaths_init(), path);
+    if (kit.paths == nullptr) return 0;
+    tb_init(0, scheme, kit.paths);
+    kit.libraryOn = true;
+    kit.scheme = scheme;
+    int men = 0;
+    for (int i = 0; i < kit.count; ++i) {
+        const TbTable& t = kit.tables[i];
+        if ((t.registered[0] || t.registered[1]) && t.men > men) men = t.men;
+    }
+    return men;
+}
+
+int FTbSetCacheSize(void* memory, size_t bytes) {
+    if (!kit.libraryOn) return 0;
+    kit.results.Attach(memory, bytes);
+    if (kit.cacheOn) tbcache_done();
+    kit.cacheOn = tbcache_init(bytes, 0) != 0;
+    return kit.cacheOn;
+}
+
+int IDescFindFromCounters(const int* counters) {
+    for (int i = 0; i < kit.count; ++i)
+        if (std::memcmp(kit.tables[i].counters, counters, sizeof kit.tables[i].counters) == 0) return i + 1;
+    int swapped[10];
+    std::memcpy(swapped, counters + 5, 5 * sizeof(int));
+    std::memcpy(swapped + 5, counters, 5 * sizeof(int));
+    for (int i = 0; i < kit.count; ++i)
+        if (std::memcmp(kit.tables[i].counters, swapped, sizeof swapped) == 0) return -(i + 1);
+    return 0;
+}
+
+int FRegisteredFun(int table, int side) { return Registered(table, side) != nullptr; }
+
+const TbIndexer* PfnIndCalcFun(int table, int side) {
+    const TbTable* t = Registered(table, side);
+    return t ? &t->indCalc[side] : nullptr;
+}
+
+int L_TbtProbeTable(int table, int side, INDEX index) {
+    const TbTable* t = Registered(table, side);
+    if (t == nullptr) return L_TB_NO_RESULT;
+    ++kit.stats.probes;
+    int value;
+    if (kit.results.Find(table, side, index, value)) {
+        ++kit.stats.cacheHits;
+        return value;
+    }
+    int wk, bk, squares[TB_MAX_PIECES], ep;
+    t->indCalc[side].Split(index, wk, bk, squares, ep);
+    value = TbLibraryProbe(*t, side, wk, bk, squares, ep);
+    kit.results.Store(table, side, index, value);
+    return value;
+}
+
+void TbCloseAll() {
+    kit.results.Detach();
+    if (kit.cacheOn) tbcache_done();
+    kit.cacheOn = false;
+    if (kit.libraryOn) tb_done();
+    kit.libraryOn = false;
+    if (kit.paths) tbpaths_done(kit.paths);
+    kit.paths = nullptr;
+    kit.count = 0;
+    kit.scheme = -1;
+    kit.stats = TbKitStats();
+}
+
+TbKitStats TbStats() { return kit.stats; }
+int TbScheme() { return kit.scheme; }
+int TbTableCount() { return kit.count; }
+const TbTable* TbTableAt(int table) { return table >= 1 && table <= kit.count ? &kit.tables[table - 1] : nullptr; }
+
+int TbLongToByte(int value) {
+    if (value == 0) return 0;
+    if (value > L_TB_BYTE_SHIFT && value < L_TB_NO_RESULT) return value - L_TB_BYTE_SHIFT;
+    if (value < -L_TB_BYTE_SHIFT && value > -L_TB_NO_RESULT) return value + L_TB_BYTE_SHIFT;
+    return TB_BYTE_NO_RESULT;
+}

@@ -1,0 +1,74 @@
+// The engine binary over a pipe: the tablebase start-up lines, none without EGTB_PATH, start-up going on
+// after a cache that cannot be allocated or a directory without tables, and thinking lines ending " EGTB".
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "io/engine_process.h"
+#include "tb_fixture.h"
+
+namespace {
+
+struct EngineRun {
+    std::vector<std::string> startup;  // up to and including "feature done=1"
+    std::vector<std::string> thinking; // the output of a search of a KQK position, up to its move
+};
+
+EngineRun StartAndThink(const std::string& ini) {
+    TempDir dir;
+    dir.Write("kelvane.ini", ini);
+    EngineProcess engine(dir.path());
+    EngineRun run;
+    EXPECT_TRUE(engine.ReadStartup(run.startup));
+    engine.Send("post\nforce\nsetboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1\ngo\n");
+    EXPECT_TRUE(engine.ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, run.thinking, 60000));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+    return run;
+}
+
+bool AnyEndsWithEgtb(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines)
+        if (l.size() > 5 && l.compare(l.size() - 5, 5, " EGTB") == 0) return true;
+    return false;
+}
+
+TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
+    ASSERT_TRUE(tbtest::PackageInstalled()) << "run scripts/setup.sh";
+    struct Case {
+        std::string ini;
+        std::vector<std::string> tablebaseLines;  // between the pawn hash line and "feature done=1"
+        bool egtbLine;
+    };
+    const std::string dir = tbtest::PackageDir(4);
+    const Case cases[] = {
+        {"HASH_SIZE 4\n", {}, false},
+        {"HASH_SIZE 4\nEGTB_PATH " + dir + "\n", {"Egtbs initializated(3)", "Egtb cache size 8M"}, true},
+        {"HASH_SIZE 4\nEGTB_PATH " + tbtest::PackageDir(1) + "\nEGTB_CACHE_SIZE 16\n",
+         {"Egtbs initializated(3)", "Egtb cache size 16M"}, true},
+        {"HASH_SIZE 4\nEGTB_PATH /nonexistent/tables\n", {"Egtbs initializated(0)", "Egtb cache size 8M"}, false},
+        // Too much cache: the error goes to standard error, and the engine starts and plays without tables.
+        {"HASH_SIZE 4\nEGTB_PATH " + dir + "\nEGTB_CACHE_SIZE 1000000000000\n", {}, false},
+    };
+    // An allocation too large must come back as a failure under AddressSanitizer too.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (savedAsan + (savedAsan.empty() ? "" : ":") + "allocator_may_return_null=1").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const EngineRun run = StartAndThink(c.ini);
+        ASSERT_GE(run.startup.size(), 4u);
+        EXPECT_EQ(run.startup.front(), "feature done=0");
+        EXPECT_EQ(run.startup.back(), "feature done=1");
+        EXPECT_EQ(run.startup[2].rfind("Pawn Hash entries = ", 0), 0u) << run.startup[2];
+        const std::vector<std::string> between(run.startup.begin() + 3, run.startup.end() - 1);
+        EXPECT_EQ(between, c.tablebaseLines);
+        EXPECT_EQ(AnyEndsWithEgtb(run.thinking), c.egtbLine);
+        ASSERT_FALSE(run.thinking.empty());
+        EXPECT_EQ(run.thinking.back().rfind("move ", 0), 0u);
+    }
+    if (asan) setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+}
+
+}  // namespace

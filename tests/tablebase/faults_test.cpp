@@ -1,0 +1,207 @@
+// Damaged set-ups never crash the engine: missing or unreadable directories, no tables, zero-length,
+// truncated and corrupted files, a path too long for the library, cache memory that cannot be had.
+// Each ends with men count 0 or with probes that are declined (or answered right), and the wrapper in use.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "tablebase/kit/tbkit.h"
+#include "tb_fixture.h"
+
+// Allocation failures must come back as null here (the engine reports them), also under AddressSanitizer.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNames[] = {"kbk", "knk", "kpk", "kqk", "krk"};
+
+struct Sample {
+    std::string fen;
+    int score;  // the value from intact tables
+};
+
+class TbFaultTest : public tbtest::TablebaseTest {
+protected:
+    void SetUp() override {
+        tbtest::TablebaseTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Reference values from the intact tables, for a spread of positions of every table.
+        samples.clear();
+        tbtest::ForRandomThreeMen("QRBNPqrbnp", 99, [this](const std::string& fen, const Position& pos) {
+            int score;
+            if (egtbProbe->DoEGTBProbe(pos, score)) samples.push_back({fen, score});
+            return samples.size() < 300;
+        });
+        delete egtbProbe;
+        egtbProbe = nullptr;
+        dir = fs::temp_directory_path() / ("kelvane-tbfault-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    // Copies the package's cp4 files into the scratch directory, each changed by damage.
+    void CopyTables(const std::function<void(std::vector<char>&)>& damage, int scheme = 4) {
+        for (const char* name : kNames) {
+            const std::string file = std::string(name) + ".gtb.cp" + std::to_string(scheme);
+            std::ifstream in(tbtest::PackageDir(scheme) + "/" + file, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            damage(bytes);
+            std::ofstream(dir / file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+
+    // Starts a wrapper on path and probes every sample: no crash, and any answer is the intact one
+    // unless the damage may change stored values. Returns the men count.
+    int StartAndProbe(const std::string& path, bool answersMustBeRight, int* answered = nullptr) {
+        std::string printed;
+        EGTBProbe* probe = tbtest::MakeProbe(path, 1, &printed);
+        const int men = probe->menCount;
+        EXPECT_EQ(printed, "Egtbs initializated(" + std::to_string(men) + ")\nEgtb cache size 1M\n");
+        int count = 0;
+        for (const Sample& s : samples) {
+            Position pos;
+            pos.SetPosition(s.fen.c_str());
+            int score = 0;
+            if (!probe->DoEGTBProbe(pos, score)) continue;
+            ++count;
+            if (answersMustBeRight) {
+                EXPECT_EQ(score, s.score) << s.fen;
+            }
+        }
+        if (men == 0) {
+            EXPECT_EQ(count, 0);
+        }
+        if (answered) *answered = count;
+        delete probe;
+        return men;
+    }
+
+    std::vector<Sample> samples;
+    fs::path dir;
+};
+
+TEST_F(TbFaultTest, NoTablesGiveMenCountZero) {
+    EXPECT_EQ(StartAndProbe("/nonexistent/kelvane-tables", true), 0);
+    EXPECT_EQ(StartAndProbe(dir.string(), true), 0);  // empty
+    std::ofstream(dir / "readme.txt") << "not a table\n";
+    std::ofstream(dir / "kqk.gtb.cp9") << "unknown scheme\n";
+    std::ofstream(dir / "kqk.txt") << "x\n";
+    fs::create_directories(dir / "krk.gtb.cp4");
+    EXPECT_EQ(StartAndProbe(dir.string(), true), 0);
+    // A path naming a file instead of a directory.
+    EXPECT_EQ(StartAndProbe((dir / "readme.txt").string(), true), 0);
+    // A path too long for the library's file-name buffers.
+    EXPECT_EQ(StartAndProbe("/tmp/" + std::string(2000, 'x'), true), 0);
+}
+
+TEST_F(TbFaultTest, UnreadableDirectoryOrFiles) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file; permissions cannot make one unreadable";
+    CopyTables([](std::vector<char>&) {});
+    for (const char* name : kNames) fs::permissions(dir / (std::string(name) + ".gtb.cp4"), fs::perms::none);
+    EXPECT_EQ(StartAndProbe(dir.string(), true), 0);
+    fs::permissions(dir, fs::perms::none);
+    EXPECT_EQ(StartAndProbe(dir.string(), true), 0);
+}
+
+TEST_F(TbFaultTest, ZeroLengthFiles) {
+    CopyTables([](std::vector<char>& b) { b.clear(); });
+    EXPECT_EQ(StartAndProbe(dir.string(), true), 0);
+}
+
+// Damage of every size: files cut short, a header overwritten, bytes flipped all through. The library
+// crashes on some of these; the start-up check leaves such tables out.
+TEST_F(TbFaultTest, TruncatedAndCorruptedFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>&)> damage;
+        bool valuesKept;
+    };
+    const Case cases[] = {
+        {"cut to 3000 bytes", [](std::vector<char>& b) { b.resize(std::min<size_t>(b.size(), 3000)); }, true},
+        {"cut to 40 bytes", [](std::vector<char>& b) { b.resize(40); }, true},
+        {"cut by one byte", [](std::vector<char>& b) { b.pop_back(); }, true},
+        {"header overwritten", [](std::vector<char>& b) { for (int i = 8; i < 64; ++i) b[i] = static_cast<char>(0xA5); }, false},
+        {"bytes flipped", [](std::vector<char>& b) {
+             uint32_t seed = 7;
+             for (size_t n = 0; n < b.size() / 50; ++n) {
+                 seed = seed * 1664525u + 1013904223u;
+                 b[seed % b.size()] ^= static_cast<char>(1 + (seed >> 24) % 255);
+             }
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        CopyTables(c.damage);
+        int answered = 0;
+        const int men = StartAndProbe(dir.string(), c.valuesKept, &answered);
+        EXPECT_TRUE(men == 0 || men == 3) << men;
+        std::printf("%s: men count %d, %d of %zu sample positions answered\n", c.what, men, answered, samples.size());
+    }
+}
+
+// With files of two schemes in one directory the scheme with more tables is used.
+TEST_F(TbFaultTest, MixedSchemesUseTheLargerSet) {
+    CopyTables([](std::vector<char>&) {}, 4);
+    CopyTables([](std::vector<char>& b) { b.clear(); }, 1);
+    fs::remove(dir / "kbk.gtb.cp1");
+    fs::remove(dir / "knk.gtb.cp1");
+    int answered = 0;
+    EXPECT_EQ(StartAndProbe(dir.string(), true, &answered), 3);
+    EXPECT_EQ(TbScheme(), -1) << "closed again after the wrapper is deleted";
+    EXPECT_EQ(answered, static_cast<int>(samples.size()));
+}
+
+// Cache memory that cannot be had: the error goes through perror, no tablebase line is printed, the men
+// count is 0 so the search never probes, and the wrapper can still be asked and deleted.
+TEST_F(TbFaultTest, CacheThatCannotBeAllocated) {
+    const unsigned long sizes[] = {1ul << 43, (1ul << 44) + 1, ~0ul};
+    for (unsigned long megabytes : sizes) {
+        SCOPED_TRACE(megabytes);
+        testing::internal::CaptureStderr();
+        std::string printed;
+        EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), megabytes, &printed);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, "");
+        EXPECT_NE(errors.find("Out of memory error: "), std::string::npos) << errors;
+        EXPECT_EQ(probe->menCount, 0);
+        Position pos;
+        pos.SetPosition("8/8/8/4k3/8/8/8/3QK3 w - -");
+        int score = 5;
+        EXPECT_FALSE(probe->DoEGTBProbe(pos, score));
+        EXPECT_EQ(score, 5);
+        delete probe;
+    }
+}
+
+// A cache of 0 megabytes: the kit works without cache memory.
+TEST_F(TbFaultTest, NoCacheMemory) {
+    std::string printed;
+    EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), 0, &printed);
+    EXPECT_EQ(printed, "Egtbs initializated(3)\nEgtb cache size 0M\n");
+    for (const Sample& s : samples) {
+        Position pos;
+        pos.SetPosition(s.fen.c_str());
+        int score = 0;
+        if (probe->DoEGTBProbe(pos, score)) {
+            EXPECT_EQ(score, s.score) << s.fen;
+        }
+    }
+    delete probe;
+}
+
+}  // namespace
