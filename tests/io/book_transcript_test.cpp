@@ -65,6 +65,14 @@ std::string MoveAfter(Transcript& t, const std::string& input, std::vector<std::
 
 const char* const kOneGame = "[Event \"x\"]\n1. e4 e5 2. Nf3 Nc6 1-0\n";
 
+// Builds dir/book.bin from the one game above with the engine's mkbook; its path.
+std::string OneGameBook(const TempDir& dir) {
+    dir.Write("one.pgn", kOneGame);
+    Transcript build;
+    build.Run("mkbook " + dir.path() + "/one.pgn " + dir.path() + "/book.bin 10\n");
+    return dir.path() + "/book.bin";
+}
+
 }  // namespace
 
 TEST(BookTranscriptTest, BuildAndCheck) {
@@ -137,12 +145,7 @@ TEST(BookTranscriptTest, RealGames) {
 
 TEST(BookTranscriptTest, PlayFromTheBook) {
     TempDir source;
-    source.Write("one.pgn", kOneGame);
-    {
-        Transcript build;
-        build.Run("mkbook " + source.path() + "/one.pgn " + source.path() + "/book.bin 10\n");
-    }
-    Transcript t("BOOK_PATH " + source.path() + "/book.bin\n");
+    Transcript t("BOOK_PATH " + OneGameBook(source) + "\n");
     t.Run("sd 4\n");
     std::vector<std::string> seen;
     // The engine plays White from the book: its listing, the move, no thinking.
@@ -179,12 +182,7 @@ TEST(BookTranscriptTest, PlayFromTheBook) {
 
 TEST(BookTranscriptTest, LearningFromResults) {
     TempDir d;
-    d.Write("one.pgn", kOneGame);
-    const std::string book = d.path() + "/book.bin";
-    {
-        Transcript build;
-        build.Run("mkbook " + d.path() + "/one.pgn " + book + " 10\n");
-    }
+    const std::string book = OneGameBook(d);
     struct Case {
         const char* name;
         std::string ini, lines;
@@ -347,12 +345,7 @@ TEST(BookTranscriptTest, Annotate) {
 // An analysed position in the book gets the book's move and the score 0.
 TEST(BookTranscriptTest, AnnotateInBook) {
     TempDir d;
-    d.Write("one.pgn", kOneGame);
-    {
-        Transcript build;
-        build.Run("mkbook " + d.path() + "/one.pgn " + d.path() + "/book.bin 10\n");
-    }
-    Transcript t("BOOK_PATH " + d.path() + "/book.bin\n");
+    Transcript t("BOOK_PATH " + OneGameBook(d) + "\n");
     std::ofstream(t.dir() + "/g.pgn") << kOneGame;
     EXPECT_EQ(t.Run("annotate g.pgn r.txt 1 3 1 2\n", 60000), (std::vector<std::string>{"Game 1", "Done (errors=0)!"}));
     EXPECT_EQ(ReadFile(t.dir() + "/r.txt"), "Game 1:\n  1.  e2e4 (    0   e2e4)\n  1.  e7e5 (    0   e7e5)\n");
