@@ -151,9 +151,12 @@ int Book::CreateBook(const char* pgnFile, const char* bookFile, int depth) {
     std::printf("Games processed %d (errors=%d)\n", games, errors);
     std::fclose(pgn);
     // Reopened as any book is, so that it is read and written like a book shared with other engines.
+    // The current game keeps its standing for learning: the new book does not make a set-up game learnable.
+    const int gameFromStart = fromStart;
     std::fclose(file);
     file = nullptr;
     if (Open(bookFile) != 0) std::printf("Can't open book file %s\n", bookFile);
+    fromStart = gameFromStart;
     return 0;
 }
 

@@ -357,6 +357,14 @@ TEST_F(BookTest, Learning) {
     ASSERT_EQ(game->PlayMove("e2e4"), 0);
     b.Learn(game.get(), 1);
     EXPECT_EQ(ReadFile(path), bytes);
+    // Nor after a book is built during it.
+    const std::string pgn = s.Write("one.pgn", "[E \"x\"]\n1. c4 c5 1-0\n");
+    const std::string built = s.Path("built.bin");
+    Capture([&] { EXPECT_EQ(b.CreateBook(pgn.c_str(), built.c_str(), 10), 0); });
+    const std::string builtBytes = ReadFile(built);
+    b.Learn(game.get(), 1);
+    EXPECT_EQ(ReadFile(built), builtBytes);
+    ASSERT_EQ(b.Open(path.c_str()), 0);
     // A new game from the start is learned again.
     game->NewGame(nullptr);
     ASSERT_EQ(game->PlayMove("e2e4"), 0);
