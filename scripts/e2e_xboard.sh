@@ -104,6 +104,52 @@ else
   fi
 fi
 
+# Book play: with BOOK_PATH naming the default book, Kelvane opens from it (each book move is its listing and
+# then at once its move, no thinking), leaves it for good at the first move it does not know, and learns
+# from the result lines xboard sends at the end of each game.
+book_play() {
+  local dir="$work/book-play"
+  mkdir -p "$dir/engine"
+  if ! "$root/scripts/make_book.sh" "$binary" "$dir/engine/book.bin" >"$work/make_book.log" 2>&1; then
+    echo "e2e: FAIL: the default book could not be built"; cat "$work/make_book.log"
+    failures=$((failures + 1)); return
+  fi
+  printf 'BOOK_PATH book.bin\n' >"$dir/engine/kelvane.ini"
+  local before; before="$(md5sum <"$dir/engine/book.bin")"
+  match book-play 40 -tc 0:10 -inc 0 -xponder
+  # Per game (xboard's "result" line ends one): the book listings, what follows each of them from Kelvane,
+  # and the time from the opponent's move to Kelvane's book move (the log's first column, milliseconds).
+  awk -v games="$games" '
+    BEGIN { game = 1 }
+    / >first *: *result / { game++; left = 0; sent = 0; next }
+    / >first *: *([a-h][1-8][a-h][1-8]|go$)/ { sent = $1 + 0; next }
+    / <first *: / {
+      line = $0; sub(/.*<first *: */, "", line)
+      if (line ~ /^ *0 +0 +0 +0 \(/) {
+        listings[game]++
+        if (left) { print "e2e: FAIL: game " game ": a book move after the book was left"; bad = 1 }
+        expect = 1; next
+      }
+      if (expect && line !~ /^move /) { print "e2e: FAIL: game " game ": \"" line "\" between a book listing and its move"; bad = 1 }
+      if (expect && sent > 0 && $1 - sent > slowest) slowest = $1 - sent
+      if (expect) { expect = 0; next }
+      if (line ~ /^ *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ /) left = 1
+    }
+    END {
+      for (g = 1; g <= games; g++) {
+        if (listings[g] < 1) { print "e2e: FAIL: game " g ": no book move"; bad = 1 }
+        else print "e2e: book-play: game " g ": " listings[g] " book moves"
+      }
+      print "e2e: book-play: slowest book answer " slowest + 0 " ms after the opponent'"'"'s move"
+      exit bad
+    }' "$dir/xboard.debug" || failures=$((failures + 1))
+  if [ "$(md5sum <"$dir/engine/book.bin")" = "$before" ]; then
+    echo "e2e: FAIL: book-play: the book learned nothing from the results"
+    failures=$((failures + 1))
+  fi
+}
+book_play
+
 if [ "$failures" -ne 0 ]; then
   echo "e2e: $failures match(es) failed"
   exit 1

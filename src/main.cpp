@@ -27,7 +27,7 @@ int main() {
         if (book.Open(inout.bookPath) < 0)
             std::printf("Can't open book file %s\n", inout.bookPath);
         else
-            std::printf("Book %s opened\n", inout.bookPath);
+            std::printf(book.readOnly ? "Book %s opened (read-only: no learning)\n" : "Book %s opened\n", inout.bookPath);
     }
     {
         Game game;

@@ -1,14 +1,16 @@
-// The opening book: the open book file and the game's place in it. For now only the file is opened;
-// the lookup is not there yet, so the game never gets a move from the book.
+// The opening book: a tree of positions in a file of 97-byte nodes, walked on disk one node at a time,
+// with the weighted choice of book moves, learning from results, building from PGN and checking.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <unordered_set>
 
 #include "board/position.h"
 #include "board/types.h"
 
 class Game;
 
+// One move of a node: 12 bytes in the file (move, 2 unused, child offset, the two weights, 2 unused).
 struct BookEntry {
     Move move = NOMOVE;
     int32_t next = -1;
@@ -18,32 +20,73 @@ struct BookEntry {
 
 class Book {
 public:
+    static constexpr int NODE_SIZE = 97;
+    static constexpr int ENTRY_SIZE = 12;
+    static constexpr int MAX_ENTRIES = 8;
+    // Half-moves of a game that learning merges into the book.
+    static constexpr int LEARN_DEPTH = 24;
+    // Move buffer of the book builder (codes, terminator included) and line buffer of the checker.
+    static constexpr int BUILD_BUFFER = 1030;
+    static constexpr int CHECK_DEPTH = 128;
+
     FILE* file = nullptr;
     int inBook = 0;
     uint8_t count = 0;
-    BookEntry entries[8];
+    BookEntry entries[MAX_ENTRIES];
+    // The file could only be opened for reading: it is played from, never written.
+    int readOnly = 0;
+    // The current game began at the start position, so its moves are moves of the book's root.
+    int fromStart = 1;
 
     Book() {}
     virtual ~Book();
 
-    // Opens the book file for reading and writing; -1 when it cannot be opened.
+    // Opens the book file for reading and writing (for reading alone when it is read-only); -1 when it
+    // cannot be opened or is not a regular file.
     int Open(const char* path);
-    // Back to the root node (a new game from the initial position).
+    // A new game from the start position: back to the root node.
     void Reset();
-    // Reads the node at the current file position; -1 on a short read.
+    // Reads the node at the current file position; -1 on a short read or a node that cannot be one.
     int ReadMoves();
     // Chooses a book move for the side to move; 1 when one is written into move, else 0.
     int GetNextMove(Move& move, int side);
     // Follows a move played on the board, or leaves the book.
     void PlayMove(Move move);
-    void OutOfBook() { inBook = 0; }
+    // A game from a set-up position: never in book, never learned.
+    void OutOfBook() {
+        inBook = 0;
+        fromStart = 0;
+    }
     // Lists the current node's moves with their chances; nothing out of book.
     void PrintMoves(const Position& position);
     // Feeds a finished game back into the book file (result 1, 0 or -1 from White's point of view).
     void Learn(Game* game, int result);
-    // Builds a book file from a PGN file; checks the open book.
+
+    // Appends an empty node at the end of the file; its offset, or -1.
+    int AllocateNewMove();
+    // Merges the first depth moves of the list (ended by NOMOVE) into the book; 0, or -1 after an error.
+    int InsertGame(const Move* moves, int result, int depth);
+    // Builds a book file from a PGN file and opens it; checks the open book.
     int CreateBook(const char* pgnFile, const char* bookFile, int depth);
     int CheckBook();
+    int CheckMove(int32_t offset, int depth, Move* line, int& errors, int& lines);
+
+    // The file form of a node's entries.
+    static void EncodeEntry(const BookEntry& entry, unsigned char* out);
+    static void DecodeEntry(const unsigned char* in, BookEntry& entry);
+    // Reads the node at offset into count and entries (the caller holds the file lock); -1 on failure.
+    int ReadNodeAt(int32_t offset, uint8_t& nodeCount, BookEntry* nodeEntries);
+
+private:
+    int ReadNode(uint8_t& nodeCount, BookEntry* nodeEntries);
+    int WriteEntry(int32_t node, int slot, const BookEntry& entry);
+    // Advisory lock of the file shared by engines: shared for reading a node, exclusive for an insertion.
+    void LockShared();
+    void LockExclusive();
+    void Unlock();
+    bool exclusive = false;
+    // Nodes already walked by the checker: a node is reached by one entry only.
+    std::unordered_set<int32_t>* visited = nullptr;
 };
 
 extern Book book;

@@ -1,7 +1,65 @@
-// Annotation of the games of a PGN file: not available yet.
-#include "game/game.h"
+// Annotation of the games of a PGN file: each game is replayed, and every move of the chosen range of
+// move numbers is written to the report beside the engine's own choice and score.
+#include <cstdio>
 
-int Game::Annotate(const char* /*pgnFile*/, const char* /*reportFile*/, int /*timeMs*/, int /*depthLimit*/,
-                   int /*from*/, int /*to*/) {
-    return -1;
+#include "game/game.h"
+#include "io/inout.h"
+
+int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to) {
+    FILE* pgn = std::fopen(pgnFile, "rt");
+    if (!pgn) {
+        std::printf("Can't open pgn file %s\n", pgnFile);
+        return -1;
+    }
+    // The report file is emptied when it is opened: it must not be the file the games come from.
+    if (InOut::SameFile(pgnFile, reportFile)) {
+        std::printf("Can't open report file %s: it is the pgn file\n", reportFile);
+        std::fclose(pgn);
+        return -1;
+    }
+    FILE* report = std::fopen(reportFile, "w+b");
+    if (!report) {
+        std::printf("Can't open report file %s\n", reportFile);
+        std::fclose(pgn);
+        return -1;
+    }
+    inout.post = 0;
+    // The listed range in plies; wide enough for any number the command line can give.
+    const long long listEnd = 2LL * from - 2;
+    const long long analysisEnd = 2LL * to - 2;
+    static Move list[MAX_GAME_PLY];
+    int errors = 0, games = 0;
+    for (int code = InOut::ReadPgnGame(pgn, list, MAX_GAME_PLY); code != -1;
+         code = InOut::ReadPgnGame(pgn, list, MAX_GAME_PLY)) {
+        if (code < 0) {
+            ++errors;
+            continue;
+        }
+        NewGame(nullptr);
+        ++games;
+        std::printf("Game %d\n", games);
+        std::fprintf(report, "Game %d:\n", games);
+        int i = 0;
+        char text[8];
+        for (; i < listEnd && list[i] != NOMOVE; ++i) {
+            position.MoveToStringLong(list[i], text);
+            PlayMove(list[i]);
+            std::fprintf(report, "%3d.%6s ()\n", i / 2 + 1, text);
+        }
+        for (; i < analysisEnd && list[i] != NOMOVE; ++i) {
+            Move choice = NOMOVE;
+            GetMove(choice, timeMs, depthLimit);
+            char engineText[8] = "";
+            position.MoveToStringLong(list[i], text);
+            position.MoveToStringLong(choice, engineText);
+            // A book answer has no search behind it: its score is shown as 0.
+            const int score = bookAnswer ? 0 : scores[ply] * (position.side == WHITE ? -1 : 1);
+            std::fprintf(report, "%3d.%6s (%5d %6s)\n", i / 2 + 1, text, score, engineText);
+            PlayMove(list[i]);
+        }
+    }
+    std::fclose(pgn);
+    std::fclose(report);
+    std::printf("Done (errors=%d)!\n", errors);
+    return 0;
 }

@@ -40,6 +40,8 @@ public:
     SearchTree searchtree;
     int ply = 0;
     int fifty = 0;
+    // The last GetMove answered from the book (no search, no new score).
+    bool bookAnswer = false;
 
     Game();
     virtual ~Game();
@@ -65,7 +67,8 @@ public:
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
 
-    // Annotates the games of a PGN file into a text report (not available yet: returns -1).
+    // Annotates the games of a PGN file into a text report: the engine's move and score beside the game's
+    // moves of a range of move numbers. 0, or -1 when a file cannot be opened.
     int Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to);
 
     // True while a started search thread has not reached the end of its work.

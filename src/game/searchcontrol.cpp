@@ -51,10 +51,16 @@ void Game::StopST() {
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     Move bookMove = NOMOVE;
-    if (book.GetNextMove(bookMove, position.side) && IsLegalMove(bookMove)) {
-        move = bookMove;
-        if (inout.post) book.PrintMoves(position);
-        return 0;
+    bookAnswer = false;
+    if (book.GetNextMove(bookMove, position.side)) {
+        // A move of a corrupt or foreign book that cannot be played here leaves the book.
+        if (IsLegalMove(bookMove)) {
+            move = bookMove;
+            bookAnswer = true;
+            if (inout.post) book.PrintMoves(position);
+            return 0;
+        }
+        book.inBook = 0;
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
     searchtree.bestMove = NOMOVE;
@@ -77,8 +83,11 @@ void Game::Analyze(int depthLimit) {
 void Game::Ponder(int depthLimit) {
     Move bookMove = NOMOVE;
     if (book.GetNextMove(bookMove, position.side)) {
-        if (inout.post) book.PrintMoves(position);
-        return;
+        if (IsLegalMove(bookMove)) {
+            if (inout.post) book.PrintMoves(position);
+            return;
+        }
+        book.inBook = 0;
     }
     // Predict the opponent's reply with a shallow search on this thread.
     searchtree.InitSearch(&position, &replist, fifty, ply, 0, 0, 3, scores[ply]);

@@ -52,6 +52,12 @@ public:
     // Prints the word that ends a principal line, by the reason in the terminator's high byte.
     static void PrintNoMove(FILE* stream, Move terminator);
 
+    // Reads the next game of a PGN file into moves (room for capacity codes, the NOMOVE end included):
+    // 1, 2, 3 for a White win, a Black win, a draw; -1 at the end of the file; -5, -6 for an unusable game.
+    static int ReadPgnGame(FILE* in, Move* moves, int capacity);
+    // True when both paths name one existing file (an output that would overwrite the PGN input).
+    static bool SameFile(const char* a, const char* b);
+
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
 
