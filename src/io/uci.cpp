@@ -141,8 +141,10 @@ bool Uci::Command(const char* text) {
 }
 
 void Uci::Go(int first) {
-    long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = -1, depth = -1, nodes = -1,
-              mate = -1;
+    // Limits not given stay at kAbsent.
+    constexpr long long kAbsent = LLONG_MIN;
+    long long wtime = kAbsent, btime = kAbsent, winc = 0, binc = 0, movestogo = 0, movetime = kAbsent,
+              depth = kAbsent, nodes = kAbsent, mate = kAbsent;
     bool infinite = false, ponder = false;
     struct Limit {
         const char* name;
@@ -211,9 +213,9 @@ void Uci::Go(int first) {
     const long long clock = side == WHITE ? wtime : btime;
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
-    if (movetime >= 0) {
+    if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime);
-    } else if (clock >= 0) {
+    } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
         // Moves to go count from this move on, whatever the game's length so far: with a control of
         // movestogo + ply/2 moves the time share sees exactly movestogo moves left.
@@ -221,8 +223,9 @@ void Uci::Go(int first) {
         timeMs = game.TimeStrategy(ClampClock(clock));
     }
     int depthLimit = inout.maxDepth;
-    if (depth >= 0) depthLimit = depth <= 0 ? 1 : depth >= 63 ? 64 : static_cast<int>(depth) + 1;
-    if (mate > 0 && (depth < 0 || 2 * mate < depth)) depthLimit = mate >= 31 ? 64 : static_cast<int>(2 * mate) + 1;
+    if (depth != kAbsent) depthLimit = depth <= 0 ? 1 : depth >= 63 ? 64 : static_cast<int>(depth) + 1;
+    if (mate != kAbsent && (depth == kAbsent || 2 * mate < depth))
+        depthLimit = mate <= 0 ? 1 : mate >= 31 ? 64 : static_cast<int>(2 * mate) + 1;
 
     // Pondering and infinite analysis run without the time rules of play until ponderhit or stop.
     inout.mode = holding ? 1 : 0;
@@ -230,7 +233,7 @@ void Uci::Go(int first) {
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
     tree.bestMove = NOMOVE;
-    tree.nodeLimit = nodes >= 0 ? static_cast<uint64_t>(nodes) : UINT64_MAX;
+    tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
     linesPrinted = 0;
     game.StartST();
     threadStarted = true;
