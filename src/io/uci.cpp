@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "book/book.h"
 #include "io/inout.h"
@@ -32,6 +35,43 @@ Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
     configuredMinOut = inout.minOut;
     configuredLearning = inout.bookLearning;
     std::snprintf(bookFile, sizeof bookFile, "%s", inout.bookPath);
+    if (endPipe[0] < 0 && pipe2(endPipe, O_NONBLOCK | O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
+}
+
+Uci::~Uci() {
+    SearchTree::searchEnded = nullptr;
+    for (int& fd : endPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+void Uci::SearchEnded() {
+    if (endPipe[1] >= 0) {
+        const char byte = 1;
+        // A full pipe already holds a wake-up.
+        if (write(endPipe[1], &byte, 1) < 0) return;
+    }
+}
+
+int Uci::WaitForLineOrEnd(int timeoutMs) {
+    const int ready = input.Wait(0);
+    if (ready != 0) return ready;
+    pollfd fds[2] = {{input.fd, POLLIN, 0}, {endPipe[0], POLLIN, 0}};
+    // Without the pipe the end of a search is looked for every millisecond.
+    const int n = endPipe[0] >= 0 ? 2 : 1;
+    if (n == 1 && (timeoutMs < 0 || timeoutMs > 1)) timeoutMs = 1;
+    if (poll(fds, static_cast<nfds_t>(n), timeoutMs) <= 0) return 0;
+    const int line = input.Wait(0);
+    if (line != 0) return line;
+    return n == 2 && (fds[1].revents & POLLIN) ? 2 : 0;
+}
+
+void Uci::DrainEndPipe() {
+    char drain[64];
+    if (endPipe[0] >= 0)
+        while (read(endPipe[0], drain, sizeof drain) > 0) {
+        }
 }
 
 bool Uci::IsBlankLine(const char* text) {
@@ -48,6 +88,7 @@ bool Uci::IsUciLine(const char* text) {
 
 void Uci::Run() {
     SearchTree::linePrinter = &Uci::PrintInfo;
+    SearchTree::searchEnded = &Uci::SearchEnded;
     inout.post = 1;
     // Outside a search the game is in force mode: setting up a position prints nothing and resigns nothing.
     inout.mode = 2;
@@ -70,19 +111,26 @@ bool Uci::WaitWhileSearching() {
                 Finish();
                 break;
             }
-            timeout = POLL_MS;
             if (hasDeadline) {
                 const int64_t left = deadline - NowMs();
                 if (left <= 0) {
                     Finish();
                     break;
                 }
-                if (left < timeout) timeout = static_cast<int>(left);
+                timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
             }
         }
-        const int r = input.Wait(timeout);
-        if (r > 0) return true;
+        const int r = WaitForLineOrEnd(timeout);
+        if (r == 1) return true;
         if (r < 0) return false;
+        // The search is over: its thread only has to be joined.
+        if (r == 2) {
+            if (!holding) {
+                Finish();
+                break;
+            }
+            DrainEndPipe();
+        }
     }
     return input.Wait(-1) > 0;
 }
@@ -264,6 +312,8 @@ void Uci::Finish() {
     if (threadStarted) {
         game.StopST();
         threadStarted = false;
+        // The thread has said that it ended; that news is old now.
+        DrainEndPipe();
         SearchTree& tree = game.searchtree;
         tree.nodeLimit = UINT64_MAX;
         best = tree.bestMove;

@@ -13,8 +13,6 @@ class Uci {
 public:
     static constexpr int MAX_TOKENS = 2100;
     static constexpr int MOVE_TEXT = 8;
-    // While a search that may end by itself runs, the main thread looks at it this often (milliseconds).
-    static constexpr int POLL_MS = 1;
     static constexpr int MIN_HASH_MB = 4;
     static constexpr int MAX_HASH_MB = 1024;
 
@@ -58,8 +56,12 @@ public:
     char* tokens[MAX_TOKENS] = {};
     int tokenCount = 0;
 
+    // The search thread writes a byte into this pipe when its search is over, so that the main thread's wait
+    // for input ends then too.
+    static inline int endPipe[2] = {-1, -1};
+
     Uci(Game& game, LineReader& input);
-    virtual ~Uci() {}
+    virtual ~Uci();
 
     // The line is the command "uci" (blanks around it allowed); a blank line.
     static bool IsUciLine(const char* text);
@@ -93,6 +95,11 @@ private:
     }
     // Waits while a search runs until a line arrives (true) or the input ends (false).
     bool WaitWhileSearching();
+    // Waits up to timeoutMs (negative: without limit) for a line or the end of a search: 1 a line is ready,
+    // -1 the input ended, 2 the search thread has ended its search, 0 otherwise.
+    int WaitForLineOrEnd(int timeoutMs);
+    static void DrainEndPipe();
+    static void SearchEnded();
     void Tokenize();
 
     // The legal move written as text in the current position, or NOMOVE.

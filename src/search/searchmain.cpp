@@ -15,6 +15,7 @@ inline bool IsMate(int score) { return score > MATE_BOUND || score < -MATE_BOUND
 
 int SearchTree::SearchThread(SearchTree* tree) {
     tree->SearchMain();
+    if (searchEnded) searchEnded();
     return 0;
 }
 

@@ -68,6 +68,8 @@ public:
     uint64_t nodeLimit = UINT64_MAX;
     // When set, thinking lines go to this printer instead of the xboard form (score from the side to move).
     static inline void (*linePrinter)(SearchTree& tree, int score) = nullptr;
+    // When set, called on the search thread when a search started at SearchThread is over.
+    static inline void (*searchEnded)() = nullptr;
 
     SearchTree();
     virtual ~SearchTree() {}
