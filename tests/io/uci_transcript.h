@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "common/chess_util.h"
 #include "io/engine_process.h"
 
 namespace ucitest {
@@ -64,25 +65,20 @@ inline bool ParseBestMove(const std::string& line, std::string& move, std::strin
     return true;
 }
 
-// Plays a move text on a position after checking that it is legal there.
+// Plays a move text on a position when it names one of the position's legal moves.
 inline bool PlayLegal(Position& pos, const std::string& text) {
-    Move m;
-    if (text.size() < 4) return false;
-    pos.StringLongToMove(text.c_str(), &m);
-    if (!pos.IsPseudoLegal(m)) return false;
-    char back[8] = {};
-    pos.MoveToStringLong(m, back);
-    if (text != back) return false;
-    static MoveStruct records[256];
-    static int used = 0;
-    MoveStruct& r = records[used++ % 256];
-    r.move = m;
-    pos.MakeMove(r);
-    if (pos.InCheck(pos.side ^ 1)) {
-        pos.UndoMove(r);
-        return false;
+    for (Move m : testutil::LegalMoves(pos)) {
+        char written[8] = {};
+        pos.MoveToStringLong(m, written);
+        if (text != written) continue;
+        static MoveStruct records[256];
+        static int used = 0;
+        MoveStruct& r = records[used++ % 256];
+        r.move = m;
+        pos.MakeMove(r);
+        return true;
     }
-    return true;
+    return false;
 }
 
 // A line of the UCI mode: nothing of the xboard protocol, nothing a GUI could not read.
