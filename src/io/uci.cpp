@@ -163,6 +163,7 @@ bool Uci::Command(const char* text) {
         } else if (Is(w, "setoption")) {
             SetOption(i + 1);
         } else if (Is(w, "register")) {
+            // The engine needs no registration.
         } else if (Is(w, "ucinewgame")) {
             EndSearch();
             NewGame();
@@ -232,6 +233,7 @@ void Uci::Go(int first) {
     }
 
     searching = true;
+    linesPrinted = 0;
     holding = infinite || ponder;
     pondering = ponder;
     threadStarted = false;
@@ -282,7 +284,6 @@ void Uci::Go(int first) {
                     game.scores[game.ply]);
     tree.bestMove = NOMOVE;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
-    linesPrinted = 0;
     game.StartST();
     threadStarted = true;
     if (ponder) {
