@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite in Release, the slow perft check, the suite again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the
-# end-to-end games under xboard.
+# end-to-end games under xboard, in both protocols.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -35,6 +35,11 @@ run "$root/scripts/fuzz.sh" 15
 if [ -x "$root/scripts/e2e_xboard.sh" ]; then
   step "End-to-end games under xboard"
   run "$root/scripts/e2e_xboard.sh" "$root/build/release/kelvane"
+fi
+
+if [ -x "$root/scripts/e2e_uci.sh" ]; then
+  step "End-to-end games in the UCI mode (polyglot under xboard)"
+  run "$root/scripts/e2e_uci.sh" "$root/build/release/kelvane"
 fi
 
 echo

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "io/inout.h"
 #include "io/linereader.h"
+#include "io/uci.h"
 #include "search/hashtable.h"
 #include "tablebase/egtbprobe.h"
 
@@ -37,7 +38,15 @@ int main() {
         static LineReader input(0);
         inout.input = &input;
         static char line[LineReader::MAX_LINE + 2];
+        bool first = true;
         while (input.ReadLine(line)) {
+            // A first command "uci" switches to the UCI mode for the rest of the run.
+            if (first && Uci::IsUciLine(line)) {
+                Uci uci(game, input);
+                uci.Run();
+                break;
+            }
+            first = first && Uci::IsBlankLine(line);
             inout.ParseInput(line);
             if (std::strcmp(line, "quit\n") == 0) break;
         }

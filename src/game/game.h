@@ -49,6 +49,9 @@ public:
     // Starts a new game from the FEN text, or from the initial position when fen is null.
     // A FEN the board rejects returns -1 and leaves the game as it was.
     int NewGame(const char* fen);
+    // Sets up a position inside the same game (the tables, killers and history stay): the FEN text, or the
+    // initial position when fen is null, with the given fifty-move count. -1 leaves the game as it was.
+    int SetUp(const char* fen, int fiftyCount);
     int PlayMove(const char* text);
     int PlayMove(Move move);
     bool IsStale();

@@ -10,7 +10,7 @@
 
 HashTable* hashTable = nullptr;
 
-HashTable::HashTable(int megabytes) {
+HashTable::HashTable(int megabytes, bool report) {
     // A table that cannot be allocated leaves the object without storage: every probe misses and every
     // store is ignored, so the engine plays on (more weakly) instead of failing.
     if (megabytes > 0 && megabytes <= 65535) {
@@ -31,7 +31,7 @@ HashTable::HashTable(int megabytes) {
         return;
     }
     reciprocal = ~0ULL / count + 1;
-    std::printf("Hash entries = %d\n", static_cast<int>(count));
+    if (report) std::printf("Hash entries = %d\n", static_cast<int>(count));
     ResetHash();
 }
 

@@ -27,7 +27,8 @@ public:
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
 
-    explicit HashTable(int megabytes);
+    // report: print the entry count (a table made at start-up); a failure is reported in any case.
+    explicit HashTable(int megabytes, bool report = true);
     virtual ~HashTable();
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;

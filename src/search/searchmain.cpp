@@ -15,6 +15,7 @@ inline bool IsMate(int score) { return score > MATE_BOUND || score < -MATE_BOUND
 
 int SearchTree::SearchThread(SearchTree* tree) {
     tree->SearchMain();
+    if (searchEnded) searchEnded();
     return 0;
 }
 
@@ -29,7 +30,7 @@ void SearchTree::SearchMain() {
     nodes = qnodes = 0;
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
-        const bool finished = (stop && iterDepth > 3) || IsMate(bestScore) ||
+        const bool finished = Stopping() || IsMate(bestScore) ||
                               (inout.mode == 0 && iterDepth > 3 && NowMs() - startTime > (2 * static_cast<int64_t>(timeForMove)) / 3);
         ++iterDepth;
         if (finished) break;
@@ -159,6 +160,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
 }
 
 void SearchTree::PrintThinkingLine(int sign, int score) {
+    if (linePrinter) return linePrinter(*this, score);
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);
     std::printf("  %2d %7d ", iterDepth, sign > 0 ? score : -score);

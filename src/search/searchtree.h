@@ -64,6 +64,12 @@ public:
     int maxDepth = 64;
     Move bestMove = NOMOVE;
     uint64_t perftNodes = 0;  // leaf counter of perft (64-bit)
+    // Nodes (full-width and quiescence) after which the search stops like on the stop flag; none by default.
+    uint64_t nodeLimit = UINT64_MAX;
+    // When set, thinking lines go to this printer instead of the xboard form (score from the side to move).
+    static inline void (*linePrinter)(SearchTree& tree, int score) = nullptr;
+    // When set, called on the search thread when a search started at SearchThread is over.
+    static inline void (*searchEnded)() = nullptr;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -112,8 +118,11 @@ public:
         }
         return position->InCheck(mover) != 0;
     }
-    // The search is being stopped: the flag is set and the first three iterations are done.
-    bool Stopping() const { return iterDepth > 3 && stop.load(std::memory_order_relaxed) != 0; }
+    // The search is being stopped: the flag is set or the node limit reached, and the first three iterations
+    // are done.
+    bool Stopping() const {
+        return iterDepth > 3 && (stop.load(std::memory_order_relaxed) != 0 || uint64_t{nodes} + qnodes >= nodeLimit);
+    }
 };
 
 // Milliseconds of the steady (wall) clock.

@@ -1,0 +1,350 @@
+// The UCI command loop, "go" with its limits, stop, ponderhit and the end of a search.
+#include "io/uci.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "book/book.h"
+#include "io/inout.h"
+#include "io/linereader.h"
+#include "io/textscan.h"
+
+namespace {
+
+bool Is(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
+
+// A fixed time per move leaves a little for starting the thread and answering.
+int MoveTimeShare(long long ms) {
+    if (ms > InOut::MAX_CLOCK_MS) ms = InOut::MAX_CLOCK_MS;
+    if (ms <= 0) return 0;
+    const long long overhead = ms / 2 < 10 ? ms / 2 : 10;
+    return static_cast<int>(ms - overhead);
+}
+
+int ClampClock(long long ms) { return static_cast<int>(ms < 0 ? 0 : ms > InOut::MAX_CLOCK_MS ? InOut::MAX_CLOCK_MS : ms); }
+
+}  // namespace
+
+Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
+    configuredHash = inout.hashSize;
+    configuredMinOut = inout.minOut;
+    configuredLearning = inout.bookLearning;
+    std::snprintf(bookFile, sizeof bookFile, "%s", inout.bookPath);
+    if (endPipe[0] < 0 && pipe2(endPipe, O_NONBLOCK | O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
+}
+
+Uci::~Uci() {
+    SearchTree::searchEnded = nullptr;
+    for (int& fd : endPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+void Uci::SearchEnded() {
+    if (endPipe[1] >= 0) {
+        const char byte = 1;
+        // A full pipe already holds a wake-up.
+        if (write(endPipe[1], &byte, 1) < 0) return;
+    }
+}
+
+int Uci::WaitForLineOrEnd(int timeoutMs) {
+    const int ready = input.Wait(0);
+    if (ready != 0) return ready;
+    pollfd fds[2] = {{input.fd, POLLIN, 0}, {endPipe[0], POLLIN, 0}};
+    // Without the pipe the end of a search is looked for every millisecond.
+    const int n = endPipe[0] >= 0 ? 2 : 1;
+    if (n == 1 && (timeoutMs < 0 || timeoutMs > 1)) timeoutMs = 1;
+    if (poll(fds, static_cast<nfds_t>(n), timeoutMs) <= 0) return 0;
+    const int line = input.Wait(0);
+    if (line != 0) return line;
+    return n == 2 && (fds[1].revents & POLLIN) ? 2 : 0;
+}
+
+void Uci::DrainEndPipe() {
+    char drain[64];
+    if (endPipe[0] >= 0)
+        while (read(endPipe[0], drain, sizeof drain) > 0) {
+        }
+}
+
+bool Uci::IsBlankLine(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (!TextScan::IsBlank(*p)) return false;
+    return true;
+}
+
+bool Uci::IsUciLine(const char* text) {
+    const char* p = TextScan::SkipBlanks(text);
+    if (std::strncmp(p, "uci", 3) != 0) return false;
+    return IsBlankLine(p + 3);
+}
+
+void Uci::Run() {
+    SearchTree::linePrinter = &Uci::PrintInfo;
+    SearchTree::searchEnded = &Uci::SearchEnded;
+    inout.post = 1;
+    // Outside a search the game is in force mode: setting up a position prints nothing and resigns nothing.
+    inout.mode = 2;
+    Identify();
+    for (;;) {
+        if (searching && !WaitWhileSearching()) break;
+        if (!input.ReadLine(line)) break;
+        lineCut = input.skipping;
+        if (!Command(line)) break;
+    }
+    // The end of input ends a search as "quit" does.
+    EndSearch();
+}
+
+bool Uci::WaitWhileSearching() {
+    while (searching) {
+        int timeout = -1;
+        if (!holding) {
+            if (!threadStarted || !game.SearchRunning()) {
+                Finish();
+                break;
+            }
+            if (hasDeadline) {
+                const int64_t left = deadline - NowMs();
+                if (left <= 0) {
+                    Finish();
+                    break;
+                }
+                timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+            }
+        }
+        const int r = WaitForLineOrEnd(timeout);
+        if (r == 1) return true;
+        if (r < 0) return false;
+        // The search is over: its thread only has to be joined.
+        if (r == 2) {
+            if (!holding) {
+                Finish();
+                break;
+            }
+            DrainEndPipe();
+        }
+    }
+    return input.Wait(-1) > 0;
+}
+
+void Uci::Tokenize() {
+    tokenCount = 0;
+    char* p = line;
+    while (*p && tokenCount < MAX_TOKENS) {
+        while (*p && TextScan::IsBlank(*p)) *p++ = 0;
+        if (!*p) break;
+        tokens[tokenCount++] = p;
+        while (*p && !TextScan::IsBlank(*p)) ++p;
+    }
+}
+
+bool Uci::Command(const char* text) {
+    std::snprintf(raw, sizeof raw, "%s", text);
+    if (text != line) std::snprintf(line, sizeof line, "%s", text);
+    Tokenize();
+    if (debug) InfoString("received %.*s", static_cast<int>(std::strcspn(raw, "\r\n")), raw);
+    // Unknown words before a command are skipped.
+    for (int i = 0; i < tokenCount; ++i) {
+        const char* w = tokens[i];
+        if (Is(w, "uci")) {
+            Identify();
+        } else if (Is(w, "isready")) {
+            std::fputs("readyok\n", stdout);
+        } else if (Is(w, "debug")) {
+            debug = !(i + 1 < tokenCount && Is(tokens[i + 1], "off"));
+        } else if (Is(w, "setoption")) {
+            SetOption(i + 1);
+        } else if (Is(w, "register")) {
+            // The engine needs no registration.
+        } else if (Is(w, "ucinewgame")) {
+            EndSearch();
+            NewGame();
+        } else if (Is(w, "position")) {
+            EndSearch();
+            SetPositionCommand(i + 1);
+        } else if (Is(w, "go")) {
+            EndSearch();
+            Go(i + 1);
+        } else if (Is(w, "stop")) {
+            EndSearch();
+        } else if (Is(w, "ponderhit")) {
+            PonderHit();
+        } else if (Is(w, "quit")) {
+            EndSearch();
+            return false;
+        } else {
+            continue;
+        }
+        return true;
+    }
+    if (tokenCount > 0) InfoString("unknown command: %s", tokens[0]);
+    return true;
+}
+
+void Uci::Go(int first) {
+    // Limits not given stay at kAbsent.
+    constexpr long long kAbsent = LLONG_MIN;
+    long long wtime = kAbsent, btime = kAbsent, winc = 0, binc = 0, movestogo = 0, movetime = kAbsent,
+              depth = kAbsent, nodes = kAbsent, mate = kAbsent;
+    bool infinite = false, ponder = false;
+    struct Limit {
+        const char* name;
+        long long* value;
+    } limits[] = {{"wtime", &wtime}, {"btime", &btime},         {"winc", &winc},   {"binc", &binc},
+                  {"movestogo", &movestogo}, {"movetime", &movetime}, {"depth", &depth}, {"nodes", &nodes},
+                  {"mate", &mate}};
+    for (int i = first; i < tokenCount; ++i) {
+        const char* w = tokens[i];
+        if (Is(w, "infinite")) {
+            infinite = true;
+            continue;
+        }
+        if (Is(w, "ponder")) {
+            ponder = true;
+            continue;
+        }
+        if (Is(w, "searchmoves")) {
+            while (i + 1 < tokenCount && LegalMove(tokens[i + 1]) != NOMOVE) ++i;
+            InfoString("searchmoves is not supported: all moves are searched");
+            continue;
+        }
+        bool known = false;
+        for (const Limit& l : limits) {
+            if (!Is(w, l.name)) continue;
+            known = true;
+            const char* p = i + 1 < tokenCount ? tokens[i + 1] : "";
+            long long v;
+            if (TextScan::Number(p, v) && *p == 0) {
+                *l.value = v;
+                ++i;
+            } else {
+                InfoString("go: %s needs a number", l.name);
+            }
+        }
+        if (!known) InfoString("go: unknown word %s", w);
+    }
+
+    searching = true;
+    linesPrinted = 0;
+    holding = infinite || ponder;
+    pondering = ponder;
+    threadStarted = false;
+    hasDeadline = false;
+    ponderTimeMs = -1;
+    answer = NOMOVE;
+    if (!positionValid) {
+        InfoString("no valid position: send a position command");
+        return;
+    }
+    const Move firstLegal = game.FirstLegalMove();
+    if (firstLegal == NOMOVE) {
+        std::fputs(game.position.InCheck(game.position.side) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n",
+                   stdout);
+        return;
+    }
+    if (ownBook && bookFile[0] && !infinite) {
+        Move bookMove = NOMOVE;
+        if (book.GetNextMove(bookMove, game.position.side) && game.IsLegalMove(bookMove)) {
+            answer = bookMove;
+            InfoString("book move");
+            return;
+        }
+    }
+
+    const int side = game.position.side;
+    const long long clock = side == WHITE ? wtime : btime;
+    const long long increment = side == WHITE ? winc : binc;
+    int timeMs = -1;
+    if (movetime != kAbsent) {
+        timeMs = MoveTimeShare(movetime);
+    } else if (clock != kAbsent) {
+        inout.levelIncrement = ClampClock(increment);
+        // Moves to go count from this move on, whatever the game's length so far: with a control of
+        // movestogo + ply/2 moves the time share sees exactly movestogo moves left.
+        inout.levelMoves = movestogo > 0 ? static_cast<int>((movestogo > 10000 ? 10000 : movestogo) + game.ply / 2) : 0;
+        timeMs = game.TimeStrategy(ClampClock(clock));
+    }
+    int depthLimit = inout.maxDepth;
+    if (depth != kAbsent) depthLimit = depth <= 0 ? 1 : depth >= 63 ? 64 : static_cast<int>(depth) + 1;
+    if (mate != kAbsent && (depth == kAbsent || 2 * mate < depth))
+        depthLimit = mate <= 0 ? 1 : mate >= 31 ? 64 : static_cast<int>(2 * mate) + 1;
+
+    // Pondering and infinite analysis run without the time rules of play until ponderhit or stop.
+    inout.mode = holding ? 1 : 0;
+    SearchTree& tree = game.searchtree;
+    tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
+                    game.scores[game.ply]);
+    tree.bestMove = NOMOVE;
+    tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
+    game.StartST();
+    threadStarted = true;
+    if (ponder) {
+        ponderTimeMs = timeMs;
+    } else if (!infinite && timeMs >= 0) {
+        hasDeadline = true;
+        deadline = NowMs() + timeMs;
+    }
+}
+
+void Uci::PonderHit() {
+    if (!searching || !pondering) return;
+    pondering = false;
+    holding = false;
+    inout.mode = 0;
+    if (ponderTimeMs >= 0) {
+        hasDeadline = true;
+        deadline = NowMs() + ponderTimeMs;
+    }
+}
+
+void Uci::Finish() {
+    searching = holding = pondering = false;
+    hasDeadline = false;
+    Move best = answer;
+    bool searched = false;
+    if (threadStarted) {
+        game.StopST();
+        threadStarted = false;
+        // The thread has said that it ended; that news is old now.
+        DrainEndPipe();
+        SearchTree& tree = game.searchtree;
+        tree.nodeLimit = UINT64_MAX;
+        best = tree.bestMove;
+        searched = game.IsLegalMove(best);
+        // A search that completed no iteration leaves no move: play the first legal one.
+        if (!searched) best = game.FirstLegalMove();
+        if (searched) {
+            game.scores[game.ply] = tree.bestScore;
+            if (game.ply + 1 < Game::MAX_GAME_PLY) game.scores[game.ply + 1] = tree.bestScore;
+        }
+        PrintFinalInfo(best, searched);
+    }
+    inout.mode = 2;
+    char text[64];
+    if ((best & 0xFF) == NOMOVE || !positionValid) {
+        std::fputs("bestmove (none)\n", stdout);
+        return;
+    }
+    char move[MOVE_TEXT] = {}, reply[MOVE_TEXT] = {};
+    game.position.MoveToStringLong(best, move);
+    const Move p = PonderMove(best);
+    if ((p & 0xFF) != NOMOVE) {
+        MoveStruct record;
+        record.move = best;
+        game.position.MakeMove(record);
+        game.position.MoveToStringLong(p, reply);
+        game.position.UndoMove(record);
+        std::snprintf(text, sizeof text, "bestmove %s ponder %s\n", move, reply);
+    } else {
+        std::snprintf(text, sizeof text, "bestmove %s\n", move);
+    }
+    std::fputs(text, stdout);
+}

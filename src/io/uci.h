@@ -1,0 +1,112 @@
+// The UCI mode: when the first command is "uci", the engine speaks the Universal Chess Interface for the rest
+// of the run, with the same game and search; commands are read while the search thread runs.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+#include "game/game.h"
+
+class LineReader;
+class SearchTree;
+
+class Uci {
+public:
+    static constexpr int MAX_TOKENS = 2100;
+    static constexpr int MOVE_TEXT = 8;
+    static constexpr int MIN_HASH_MB = 4;
+    static constexpr int MAX_HASH_MB = 1024;
+
+    Game& game;
+    LineReader& input;
+
+    // The running "go": searching until its bestmove is printed; holding (infinite, ponder) while the bestmove
+    // waits for stop or ponderhit; threadStarted false when the go was answered without a search (a book
+    // move, no legal move, no valid position), its answer then in answer.
+    bool searching = false;
+    bool holding = false;
+    bool pondering = false;
+    bool threadStarted = false;
+    Move answer = NOMOVE;
+    bool hasDeadline = false;
+    int64_t deadline = 0;   // steady-clock ms at which the search is stopped
+    int ponderTimeMs = -1;  // the time share that starts at ponderhit (-1: none)
+
+    // The last "position": its start and its moves, so that a command that extends the game plays only the
+    // new moves. A refused command leaves no valid position until the next good one.
+    bool positionValid = true;
+    bool fromFen = false;
+    bool forceReplay = false;
+    char startFen[256] = {};
+    char moveTexts[Game::MAX_GAME_PLY][MOVE_TEXT] = {};
+    int moveCount = 0;
+
+    // Options.
+    bool ownBook = true;
+    bool ponderOption = false;
+    bool debug = false;
+    int configuredHash = 32;
+    int configuredMinOut = 4;
+    int configuredLearning = 1;
+    char bookFile[4096] = {};
+
+    // The line being carried out: a copy as read, and its words (cut out of line).
+    char line[4100] = {};
+    char raw[4100] = {};
+    bool lineCut = false;
+    char* tokens[MAX_TOKENS] = {};
+    int tokenCount = 0;
+
+    // The search thread writes a byte into this pipe when its search is over, so that the main thread's wait
+    // for input ends then too.
+    static inline int endPipe[2] = {-1, -1};
+
+    Uci(Game& game, LineReader& input);
+    virtual ~Uci();
+
+    // The line is the command "uci" (blanks around it allowed); a blank line.
+    static bool IsUciLine(const char* text);
+    static bool IsBlankLine(const char* text);
+    // Runs the mode from the "uci" line on, until "quit" or the end of input.
+    void Run();
+    // Carries out one line (with its newline); false after "quit".
+    bool Command(const char* text);
+
+    // Prints a thinking line of the search as an info line (called on the search thread).
+    static void PrintInfo(SearchTree& tree, int score);
+    // The score words of an info line for a score from the side to move's point of view.
+    static int FormatScore(char* out, int size, int score);
+    // A diagnostic line: "info string " and the text.
+    static void InfoString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Lines printed by PrintInfo in the current search.
+    static inline int linesPrinted = 0;
+
+private:
+    void Identify();
+    void NewGame();
+    void SetPositionCommand(int first);
+    void Go(int first);
+    void PonderHit();
+    void SetOption(int first);
+    // Ends a running go: stops and waits for the search, prints the final info and the bestmove.
+    void Finish();
+    void EndSearch() {
+        if (searching) Finish();
+    }
+    // Waits while a search runs until a line arrives (true) or the input ends (false).
+    bool WaitWhileSearching();
+    // Waits up to timeoutMs (negative: without limit) for a line or the end of a search: 1 a line is ready,
+    // -1 the input ended, 2 the search thread has ended its search, 0 otherwise.
+    int WaitForLineOrEnd(int timeoutMs);
+    static void DrainEndPipe();
+    static void SearchEnded();
+    void Tokenize();
+
+    // The legal move written as text in the current position, or NOMOVE.
+    Move LegalMove(const char* text);
+    bool PlayMoves(int first, int from);
+    Move PonderMove(Move best);
+    void PrintFinalInfo(Move best, bool searched);
+    void ResizeHash(int megabytes);
+    void OpenBook(const char* path);
+};

@@ -1,0 +1,145 @@
+// What the UCI mode prints: the identification and options, info lines of the search, the final info line
+// and the move to ponder on.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "io/inout.h"
+#include "io/uci.h"
+#include "search/hashtable.h"
+
+namespace {
+
+// Appends the moves of a line (up to its terminator) as coordinate text, each after a blank, making them on
+// the position for the next move's text and taking them back afterwards; returns the characters written.
+int WriteLine(Position& pos, MoveStruct* line, char* out, int size) {
+    int n = 0, made = 0;
+    char text[Uci::MOVE_TEXT];
+    for (int i = 0; i < MAX_PLY && n + 8 < size; ++i) {
+        const Move m = line[i].move;
+        if ((m & 0xFF) == NOMOVE || !pos.IsPseudoLegal(m)) break;
+        pos.MoveToStringLong(m, text);
+        n += std::snprintf(out + n, static_cast<size_t>(size - n), " %s", text);
+        pos.MakeMove(line[i]);
+        ++made;
+    }
+    while (made > 0) pos.UndoMove(line[--made]);
+    return n;
+}
+
+int Append(char* out, int used, int size, const char* format, ...) __attribute__((format(printf, 4, 5)));
+int Append(char* out, int used, int size, const char* format, ...) {
+    if (used >= size) return used;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out + used, static_cast<size_t>(size - used), format, args);
+    va_end(args);
+    return n < 0 ? used : used + n >= size ? size - 1 : used + n;
+}
+
+// Nodes, speed and time of the search so far.
+int AppendCounts(char* out, int used, int size, const SearchTree& tree) {
+    const unsigned long long nodes = static_cast<unsigned long long>(tree.nodes) + tree.qnodes;
+    const long long ms = NowMs() - tree.startTime;
+    const unsigned long long nps = nodes * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1);
+    return Append(out, used, size, " nodes %llu nps %llu time %lld", nodes, nps, ms);
+}
+
+}  // namespace
+
+void Uci::InfoString(const char* format, ...) {
+    char text[4200] = "info string ";
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + 12, sizeof text - 13, format, args);
+    va_end(args);
+    // One line: no line end inside the text.
+    for (char* p = text; *p; ++p)
+        if (*p == '\n' || *p == '\r') *p = ' ';
+    const size_t len = std::strlen(text);
+    text[len] = '\n';
+    text[len + 1] = 0;
+    std::fputs(text, stdout);
+}
+
+int Uci::FormatScore(char* out, int size, int score) {
+    if (score > MATE_BOUND) return std::snprintf(out, static_cast<size_t>(size), "score mate %d", (MATE_SCORE - score + 1) / 2);
+    if (score < -MATE_BOUND) return std::snprintf(out, static_cast<size_t>(size), "score mate %d", -((MATE_SCORE + score) / 2));
+    return std::snprintf(out, static_cast<size_t>(size), "score cp %d", score);
+}
+
+void Uci::PrintInfo(SearchTree& tree, int score) {
+    char text[1200];
+    int n = std::snprintf(text, sizeof text, "info depth %d ", tree.iterDepth);
+    n += FormatScore(text + n, static_cast<int>(sizeof text) - n, score);
+    n = AppendCounts(text, n, static_cast<int>(sizeof text), tree);
+    n = Append(text, n, static_cast<int>(sizeof text), " pv");
+    n += WriteLine(*tree.position, tree.rootLine, text + n, static_cast<int>(sizeof text) - n - 2);
+    text[n++] = '\n';
+    text[n] = 0;
+    std::fputs(text, stdout);
+    ++linesPrinted;
+}
+
+void Uci::Identify() {
+    std::fputs("id name Kelvane 2.28\n", stdout);
+    std::fputs("id author the Kelvane developers\n", stdout);
+    std::printf("option name Hash type spin default %d min %d max %d\n", configuredHash, MIN_HASH_MB, MAX_HASH_MB);
+    std::fputs("option name Clear Hash type button\n", stdout);
+    std::fputs("option name Ponder type check default false\n", stdout);
+    std::fputs("option name OwnBook type check default true\n", stdout);
+    std::printf("option name BookFile type string default %s\n", inout.bookPath[0] ? inout.bookPath : "<empty>");
+    std::printf("option name BookLearning type check default %s\n", configuredLearning ? "true" : "false");
+    const int minOut = configuredMinOut < 0 ? 0 : configuredMinOut > 64 ? 64 : configuredMinOut;
+    std::printf("option name MinOut type spin default %d min 0 max 64\n", minOut);
+    // The tablebase options (path and cache size) join this list with the tablebase probe.
+    std::fputs("uciok\n", stdout);
+}
+
+Move Uci::PonderMove(Move best) {
+    Position& pos = game.position;
+    SearchTree& tree = game.searchtree;
+    Move candidate = NOMOVE;
+    MoveStruct record;
+    record.move = best;
+    pos.MakeMove(record);
+    if (linesPrinted > 0 && tree.rootLine[0].move == best) candidate = tree.rootLine[1].move;
+    // Otherwise the table's move for the position after the best move.
+    if ((candidate & 0xFF) == NOMOVE && hashTable) {
+        const HashEntry* e = hashTable->GetPosition(static_cast<uint32_t>(pos.code), static_cast<uint32_t>(pos.code >> 32),
+                                                    static_cast<uint32_t>(game.ply));
+        if (e) candidate = EntryMove(e);
+    }
+    if (!game.IsLegalMove(candidate)) candidate = NOMOVE;
+    pos.UndoMove(record);
+    return candidate;
+}
+
+void Uci::PrintFinalInfo(Move best, bool searched) {
+    SearchTree& tree = game.searchtree;
+    char text[1200];
+    const int size = static_cast<int>(sizeof text);
+    if (!searched) {
+        int n = Append(text, 0, size, "info depth 0");
+        n = AppendCounts(text, n, size, tree);
+        Append(text, n, size, "\n");
+        std::fputs(text, stdout);
+        return;
+    }
+    int n = std::snprintf(text, sizeof text, "info depth %d ", tree.iterDepth > 1 ? tree.iterDepth - 1 : 0);
+    n += FormatScore(text + n, size - n, tree.bestScore);
+    n = AppendCounts(text, n, size, tree);
+    n = Append(text, n, size, " pv");
+    MoveStruct shortLine[3];
+    MoveStruct* line = tree.rootLine;
+    if (linesPrinted == 0 || tree.rootLine[0].move != best) {
+        shortLine[0].move = best;
+        shortLine[1].move = PonderMove(best);
+        shortLine[2].move = NOMOVE;
+        line = shortLine;
+    }
+    n += WriteLine(game.position, line, text + n, size - n - 2);
+    text[n++] = '\n';
+    text[n] = 0;
+    std::fputs(text, stdout);
+}

@@ -1,0 +1,455 @@
+// Transcripts of the UCI mode that search: go with each limit, the info and bestmove lines, scores from the
+// side to move, the same search as in xboard mode, stop, ponderhit, isready and other commands while the
+// search runs, positions without a move, and bad input that leaves no position to play from.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "common/chess_util.h"
+#include "io/transcript.h"
+#include "io/uci_transcript.h"
+
+using namespace ucitest;
+
+namespace {
+
+const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// White mates with Ra8; Black to move is mated at once after Kb8 and Rh8; White mates in two with Kb6.
+const char* const kMateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+const char* const kMatedInOne = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
+const char* const kMateInTwo = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+
+Position FromFen(const std::string& fen) {
+    Position p;
+    EXPECT_EQ(p.SetPosition(fen.c_str()), 0) << fen;
+    return p;
+}
+
+// The position after the moves of a "position ... moves" list, from the start position.
+Position AfterMoves(const std::vector<std::string>& moves, const std::string& fen = kStart) {
+    Position p = FromFen(fen);
+    for (const std::string& m : moves) EXPECT_TRUE(PlayLegal(p, m)) << m;
+    return p;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+// Sends a go and checks its search; returns the bestmove text.
+std::string Search(UciTranscript& t, const std::string& position, const std::string& go, const Position& pos,
+                   std::vector<Info>* infos = nullptr) {
+    t.engine().Send(position + "\n" + go + "\n");
+    std::vector<std::string> before;
+    const std::string best = t.ReadBestMove(&before);
+    EXPECT_FALSE(best.empty()) << "no bestmove after " << go;
+    if (best.empty()) return "";
+    return CheckSearch(before, best, pos, infos);
+}
+
+// After a bestmove nothing more comes: no second bestmove for the same go.
+void ExpectQuiet(UciTranscript& t) { EXPECT_EQ(t.Run(""), std::vector<std::string>{}); }
+
+class UciThreadedTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitBitBoards(); }
+};
+
+}  // namespace
+
+TEST_F(UciThreadedTest, GoDepth) {
+    UciTranscript t;
+    t.Run("setoption name MinOut value 1\n");
+    struct Case {
+        std::string fen;
+        std::vector<std::string> moves;
+    };
+    const std::vector<Case> cases = {
+        {kStart, {}},
+        {kStart, {"e2e4"}},
+        {kStart, {"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3", "a7a6"}},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {"e1g1", "e8c8"}},
+        {"8/P6k/8/8/8/8/6p1/K7 w - - 0 1", {"a7a8q", "g2g1n"}},
+    };
+    for (const Case& c : cases) {
+        const std::string position =
+            (c.fen == kStart ? std::string("position startpos") : "position fen " + c.fen) +
+            (c.moves.empty() ? "" : " moves " + Join(c.moves));
+        std::vector<Info> infos;
+        t.Run("ucinewgame\n");
+        Search(t, position, "go depth 5", AfterMoves(c.moves, c.fen), &infos);
+        ASSERT_FALSE(infos.empty()) << position;
+        // With MinOut 1 and a new table every depth is printed; the final line repeats the last depth.
+        for (size_t i = 0; i < infos.size(); ++i) EXPECT_LE(infos[i].depth, 5) << position;
+        EXPECT_EQ(infos.front().depth, 1) << position;
+        EXPECT_EQ(infos.back().depth, 5) << position;
+        ExpectQuiet(t);
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, ScoresFromTheSideToMove) {
+    UciTranscript t;
+    struct Case {
+        const char* fen;
+        bool mate;
+        int low, high;  // the final score lies in [low, high]
+    };
+    const std::vector<Case> cases = {
+        // A queen up, with either side to move, is a large plus for the side to move.
+        {"4k3/8/8/8/8/8/q7/4K3 b - - 0 1", false, 500, 2000},
+        {"4k3/8/8/8/8/8/Q7/4K3 w - - 0 1", false, 500, 2000},
+        {"4k3/8/8/8/8/8/Q7/4K3 b - - 0 1", false, -2000, -500},
+        {kMateInOne, true, 1, 1},
+        {kMatedInOne, true, -1, -1},
+        {kMateInTwo, true, 2, 2},
+    };
+    for (const Case& c : cases) {
+        // Mate scores in the table are not adjusted for the ply: each position starts a new game.
+        t.Run("ucinewgame\n");
+        std::vector<Info> infos;
+        Search(t, std::string("position fen ") + c.fen, "go depth 6", FromFen(c.fen), &infos);
+        ASSERT_FALSE(infos.empty()) << c.fen;
+        EXPECT_EQ(infos.back().mate, c.mate) << c.fen;
+        EXPECT_GE(infos.back().score, c.low) << c.fen;
+        EXPECT_LE(infos.back().score, c.high) << c.fen;
+    }
+    EXPECT_EQ(Search(t, std::string("position fen ") + kMateInOne, "go depth 3", FromFen(kMateInOne)), "a1a8");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+namespace {
+
+// A thinking line of the xboard mode: depth, nodes and the moves of its line.
+bool ParseThinking(const std::string& s, Info& info) {
+    int depth, score, time;
+    unsigned nodes;
+    int used = 0;
+    if (s.size() < 2 || s[0] != ' ') return false;
+    if (std::sscanf(s.c_str(), "%d %d %d %u%n", &depth, &score, &time, &nodes, &used) != 4) return false;
+    info.depth = depth;
+    info.nodes = nodes;
+    info.pv.clear();
+    for (const std::string& w : Words(s.substr(static_cast<size_t>(used))))
+        if (w.size() >= 4 && w[0] >= 'a' && w[0] <= 'h') info.pv.push_back(w);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(UciThreadedTest, SameSearchAsXboard) {
+    // The same game in both modes: after nineteen half-moves the engine (Black) thinks, the game goes on past
+    // the twentieth half-move and it thinks again. Each thinking line must match its info line.
+    const std::vector<std::string> opening = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4",
+                                              "g8f6", "e1g1", "f8e7", "f1e1", "b7b5", "a4b3", "d7d6",
+                                              "c2c3", "e8g8", "h2h3", "c6a5", "b3c2"};
+    Transcript x;
+    x.engine().Send("new\nforce\n");
+    for (const std::string& m : opening) x.engine().Send(m + "\n");
+    x.engine().Send("sd 6\ntime 1000000\ngo\n");
+    auto readXboard = [&](std::vector<Info>& lines) {
+        std::vector<std::string> seen;
+        EXPECT_TRUE(x.engine().ReadUntil([](const std::string& l) { return StartsWith(l, "move "); }, seen,
+                                         kSearchTimeoutMs));
+        for (const std::string& l : seen) {
+            Info info;
+            if (ParseThinking(l, info)) lines.push_back(info);
+        }
+        return seen.empty() ? std::string() : seen.back().substr(5);
+    };
+    std::vector<Info> xboardFirst, xboardSecond;
+    const std::string engineMove = readXboard(xboardFirst);
+    Position pos = AfterMoves(opening);
+    ASSERT_TRUE(PlayLegal(pos, engineMove)) << engineMove;
+    char reply[8] = {};
+    pos.MoveToStringLong(testutil::LegalMoves(pos).front(), reply);
+    x.engine().Send(std::string(reply) + "\n");
+    const std::string engineMove2 = readXboard(xboardSecond);
+
+    UciTranscript u;
+    u.Run("ucinewgame\n");
+    std::vector<Info> uciFirst, uciSecond;
+    const std::string position = "position startpos moves " + Join(opening);
+    EXPECT_EQ(Search(u, position, "go depth 6", AfterMoves(opening), &uciFirst), engineMove);
+    std::vector<std::string> later = opening;
+    later.push_back(engineMove);
+    later.push_back(reply);
+    EXPECT_EQ(Search(u, "position startpos moves " + Join(later), "go depth 6", AfterMoves(later), &uciSecond),
+              engineMove2);
+
+    for (auto* pair : {&xboardFirst, &xboardSecond}) ASSERT_FALSE(pair->empty());
+    // The final info line sums up the search; the lines before it are the thinking lines.
+    ASSERT_FALSE(uciFirst.empty());
+    ASSERT_FALSE(uciSecond.empty());
+    uciFirst.pop_back();
+    uciSecond.pop_back();
+    for (auto [xs, us] : {std::pair{&xboardFirst, &uciFirst}, std::pair{&xboardSecond, &uciSecond}}) {
+        ASSERT_EQ(xs->size(), us->size());
+        for (size_t i = 0; i < xs->size(); ++i) {
+            EXPECT_EQ((*xs)[i].depth, (*us)[i].depth) << i;
+            EXPECT_EQ((*xs)[i].nodes, (*us)[i].nodes) << i;
+            EXPECT_EQ((*xs)[i].pv, (*us)[i].pv) << i;
+        }
+    }
+    EXPECT_EQ(x.Quit(), 0);
+    EXPECT_EQ(u.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, TimeLimits) {
+    UciTranscript t;
+    const Position start;
+    // Each ends with a legal move; without its limit the search from the start position would not end.
+    for (const char* go : {"go movetime 1", "go movetime 300", "go wtime 100 btime 100", "go wtime 100 btime 100 winc 50 binc 50",
+                           "go wtime 3000 btime 3000 movestogo 1", "go wtime 0 btime 0", "go wtime -20 btime -20"}) {
+        std::vector<Info> infos;
+        Search(t, "position startpos", go, start, &infos);
+        ExpectQuiet(t);
+    }
+    // The clock of the side to move counts: Black's.
+    Search(t, "position startpos moves e2e4", "go wtime 100000000 btime 100", AfterMoves({"e2e4"}));
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, DepthAndNodeLimits) {
+    UciTranscript t;
+    const Position start;
+    std::vector<Info> infos;
+    // Depth 0 completes no iteration: the first legal move, with a final line without score.
+    t.engine().Send("position startpos\ngo depth 0\n");
+    std::vector<std::string> before;
+    const std::string best = t.ReadBestMove(&before);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(StartsWith(before.back(), "info depth 0 nodes ")) << before.back();
+    std::string move, ponder;
+    ASSERT_TRUE(ParseBestMove(best, move, ponder)) << best;
+    Position p = start;
+    EXPECT_TRUE(PlayLegal(p, move));
+
+    Search(t, "position startpos", "go depth 1", start, &infos);
+    EXPECT_EQ(infos.back().depth, 1);
+    // A node limit ends the search soon after the count is reached, from the fourth iteration on.
+    for (long long limit : {30000LL, 300000LL}) {
+        infos.clear();
+        Search(t, "position startpos", "go nodes " + std::to_string(limit), start, &infos);
+        EXPECT_GE(infos.back().nodes, limit);
+        EXPECT_LT(infos.back().nodes, limit + 20000);
+    }
+    infos.clear();
+    Search(t, "position startpos", "go nodes 1 depth 20", start, &infos);
+    EXPECT_EQ(infos.back().depth, 4);
+    // mate N searches up to 2N plies: the mate in two is found.
+    infos.clear();
+    Search(t, std::string("position fen ") + kMateInTwo, "go mate 2", FromFen(kMateInTwo), &infos);
+    EXPECT_TRUE(infos.back().mate);
+    EXPECT_EQ(infos.back().score, 2);
+    // Unknown words and searchmoves are reported; the search runs all the same.
+    t.engine().Send("position startpos\ngo depth 2 foo searchmoves e2e4 d2d4\n");
+    before.clear();
+    const std::string best2 = t.ReadBestMove(&before);
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before[0], "info string go: unknown word foo");
+    EXPECT_EQ(before[1], "info string searchmoves is not supported: all moves are searched");
+    before.erase(before.begin(), before.begin() + 2);
+    CheckSearch(before, best2, start);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, StopRightAfterGo) {
+    UciTranscript t;
+    const Position start;
+    for (const char* go : {"go infinite", "go depth 40", "go movetime 100000", "go wtime 300000 btime 300000",
+                           "go nodes 1000000000", "go ponder", "go ponder wtime 1000 btime 1000", "go"}) {
+        t.engine().Send(std::string("position startpos\n") + go + "\nstop\n");
+        std::vector<std::string> before;
+        const std::string best = t.ReadBestMove(&before);
+        ASSERT_FALSE(best.empty()) << go;
+        CheckSearch(before, best, start);
+        ExpectQuiet(t);
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, IsReadyAndOtherCommandsDuringSearch) {
+    UciTranscript t;
+    const Position start;
+    t.engine().Send("position startpos\ngo infinite\n");
+    std::string line;
+    // The first lines of the search show it running; isready is answered at once, without a bestmove.
+    ASSERT_TRUE(t.engine().ReadLine(line, kSearchTimeoutMs));
+    ASSERT_TRUE(StartsWith(line, "info depth")) << line;
+    std::vector<std::string> before = t.Run("debug off\nsetoption name MinOut value 3\n");
+    for (const std::string& l : before) EXPECT_TRUE(StartsWith(l, "info depth")) << l;
+    // A new position ends the search first: its bestmove is for the old position.
+    t.engine().Send("position startpos moves e2e4\n");
+    before.clear();
+    std::string best = t.ReadBestMove(&before);
+    CheckSearch(before, best, start);
+    Search(t, "", "go depth 3", AfterMoves({"e2e4"}));
+    // So do go, ucinewgame, a new table size and quit.
+    for (const char* command : {"go depth 3", "ucinewgame", "setoption name Hash value 8", "setoption name Clear Hash"}) {
+        t.engine().Send(std::string("position startpos\ngo infinite\n") + command + "\n");
+        before.clear();
+        best = t.ReadBestMove(&before);
+        CheckSearch(before, best, start);
+        if (std::string(command) == "go depth 3") {
+            before.clear();
+            CheckSearch(before, t.ReadBestMove(&before), start);
+        }
+        ExpectQuiet(t);
+    }
+    t.engine().Send("position startpos\ngo infinite\n");
+    std::vector<std::string> rest;
+    EXPECT_EQ(t.Quit(&rest), 0);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_TRUE(StartsWith(rest.back(), "bestmove ")) << rest.back();
+}
+
+TEST_F(UciThreadedTest, EndOfInputDuringSearch) {
+    UciTranscript t;
+    t.engine().Send("position startpos\ngo infinite\n");
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, kSearchTimeoutMs));
+    EXPECT_EQ(t.engine().CloseAndWait(), 0);
+}
+
+TEST_F(UciThreadedTest, InfiniteAndPonderHoldTheBestMove) {
+    UciTranscript t;
+    const Position mate = FromFen(kMateInOne);
+    // The mate ends the search at once, but the bestmove waits for stop, or for ponderhit.
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000", "go ponder"}) {
+        t.engine().Send(std::string("position fen ") + kMateInOne + "\n" + go + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const std::string& l : t.Run("")) EXPECT_TRUE(StartsWith(l, "info depth")) << go << ": " << l;
+        t.engine().Send(StartsWith(go, "go ponder") ? "ponderhit\n" : "stop\n");
+        std::vector<std::string> before;
+        const std::string best = t.ReadBestMove(&before);
+        EXPECT_EQ(CheckSearch(before, best, mate), "a1a8") << go;
+        ExpectQuiet(t);
+    }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, PonderHitAndMiss) {
+    UciTranscript t;
+    // The engine pondered on e7e5 after its e2e4: the position holds the predicted reply.
+    const std::vector<std::string> predicted = {"e2e4", "e7e5"};
+    t.engine().Send("position startpos moves e2e4 e7e5\ngo ponder wtime 2000 btime 2000 winc 0 binc 0\n");
+    for (const std::string& l : t.Run("")) EXPECT_TRUE(StartsWith(l, "info depth")) << l;
+    // A hit: the search goes on as the engine's own with the clock from now on.
+    t.engine().Send("ponderhit\n");
+    std::vector<std::string> before;
+    std::string best = t.ReadBestMove(&before);
+    CheckSearch(before, best, AfterMoves(predicted));
+    // A ponderhit after the bestmove is stray: nothing more comes.
+    t.engine().Send("ponderhit\n");
+    ExpectQuiet(t);
+
+    // A miss: stop ends the ponder search with a bestmove that the GUI drops; the real reply follows.
+    t.engine().Send("position startpos moves e2e4 e7e5\ngo ponder wtime 2000 btime 2000\n");
+    t.Run("");
+    t.engine().Send("stop\n");
+    before.clear();
+    best = t.ReadBestMove(&before);
+    CheckSearch(before, best, AfterMoves(predicted));
+    ExpectQuiet(t);
+    Search(t, "position startpos moves e2e4 c7c5", "go wtime 2000 btime 2000", AfterMoves({"e2e4", "c7c5"}));
+    ExpectQuiet(t);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, PositionsWithoutAMove) {
+    UciTranscript t;
+    struct Case {
+        std::string position;
+        std::string info;
+    };
+    const std::vector<Case> cases = {
+        {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+        // Fool's mate played out: no result line, only the answer that there is no move.
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "info depth 0 score mate 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.Run(c.position + "\n"), std::vector<std::string>{}) << c.position;
+        t.engine().Send("go depth 5\n");
+        std::vector<std::string> before;
+        EXPECT_EQ(t.ReadBestMove(&before), "bestmove (none)") << c.position;
+        EXPECT_EQ(before, std::vector<std::string>{c.info}) << c.position;
+        // In infinite analysis the answer waits for stop.
+        t.engine().Send("go infinite\n");
+        EXPECT_EQ(t.Run(""), std::vector<std::string>{c.info});
+        t.engine().Send("stop\n");
+        EXPECT_EQ(t.ReadBestMove(), "bestmove (none)");
+        ExpectQuiet(t);
+    }
+    // A threefold repetition played out is no end here either: the engine still moves.
+    const std::vector<std::string> repeat = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
+    EXPECT_EQ(t.Run("position startpos moves " + Join(repeat) + "\n"), std::vector<std::string>{});
+    Search(t, "", "go depth 4", AfterMoves(repeat));
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, BadInputLeavesNoPosition) {
+    UciTranscript t;
+    struct Case {
+        std::string command;
+        std::string info;
+    };
+    const std::string tooLong = "position startpos moves" + [] {
+        std::string s;
+        for (int i = 0; i < 500; ++i) s += i % 2 ? " g8f6 f6g8" : " g1f3 f3g1";
+        return s;
+    }();
+    const std::vector<Case> cases = {
+        {"position fen xyz", "info string illegal FEN xyz: no position set"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string illegal FEN 8/8/8/8/8/8/8/8 w - - 0 1: no position set"},
+        {"position fen 7k/8/8/8/8/8/8/K6R w - - 0 1",
+         "info string illegal FEN 7k/8/8/8/8/8/8/K6R w - - 0 1: no position set"},
+        {"position fen", "info string position fen without a FEN: no position set"},
+        {"position fen moves e2e4", "info string position fen without a FEN: no position set"},
+        {"position", "info string position needs startpos or fen: no position set"},
+        {"position start", "info string position needs startpos or fen: no position set"},
+        {"position startpos e2e4", "info string position: unexpected e2e4: no position set"},
+        {"position startpos moves e2e5", "info string illegal move e2e5 in the position command: no position set"},
+        {"position startpos moves e2e4 e2e4", "info string illegal move e2e4 in the position command: no position set"},
+        {"position startpos moves e7e5", "info string illegal move e7e5 in the position command: no position set"},
+        {"position startpos moves e2e4 e7e5 e1g1",
+         "info string illegal move e1g1 in the position command: no position set"},
+        {"position startpos moves 0000", "info string illegal move 0000 in the position command: no position set"},
+        {"position startpos moves e2e4x", "info string illegal move e2e4x in the position command: no position set"},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8",
+         "info string illegal move a7a8 in the position command: no position set"},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8k",
+         "info string illegal move a7a8k in the position command: no position set"},
+        {tooLong, "info string position command too long: no position set"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.Run(c.command + "\n"), std::vector<std::string>{c.info}) << c.command;
+        // No position to play from: the answer is that there is no move.
+        t.engine().Send("go depth 3\n");
+        std::vector<std::string> before;
+        EXPECT_EQ(t.ReadBestMove(&before), "bestmove (none)") << c.command;
+        EXPECT_EQ(before, std::vector<std::string>{"info string no valid position: send a position command"});
+        // A good position afterwards is played from, even one that extends the refused one.
+        Search(t, "position startpos moves e2e4", "go depth 3", AfterMoves({"e2e4"}));
+    }
+    // A number that cannot be read is reported; the rest of the go still counts.
+    t.engine().Send("position startpos\ngo depth x movetime 50\n");
+    std::vector<std::string> before;
+    const std::string best = t.ReadBestMove(&before);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before[0], "info string go: depth needs a number");
+    before.erase(before.begin());
+    CheckSearch(before, best, Position());
+    // Promotions in upper case and a FEN with few fields are accepted.
+    Search(t, "position fen 8/P6k/8/8/8/8/8/K7 w moves a7a8Q", "go depth 3", FromFen("Q7/7k/8/8/8/8/8/K7 b - - 0 1"));
+    EXPECT_EQ(t.Quit(), 0);
+}
