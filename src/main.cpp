@@ -16,7 +16,7 @@ int main() {
     // ponders; the interrupt must not end the program.
     std::signal(SIGINT, SIG_IGN);
     std::printf("feature done=0\n");
-    inout.ParseInitFile("kelvane.ini");
+    inout.LoadConfiguration();
     InitBitBoards();
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);
