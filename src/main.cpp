@@ -8,10 +8,13 @@
 #include "book/book.h"
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
+#include "io/commandline.h"
 #include "io/inout.h"
 #include "search/hashtable.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const int status = CommandLine::Run(argc, argv);
+    if (status != CommandLine::PLAY) return status;
     // xboard interrupts an engine that has not asked it not to whenever the opponent moves while the engine
     // ponders; the interrupt must not end the program.
     std::signal(SIGINT, SIG_IGN);
