@@ -4,7 +4,8 @@
 # engine named by the installed plugin file, playing one short game against itself in an empty folder with a
 # private HOME, so that the engine must find its installed default configuration.
 # Where the machine allows a private mount namespace, the prefix's plugin folder is mounted over the system's
-# (/usr/share/games/plugins) for xboard, as an installed package would place it.
+# (/usr/share/games/plugins) for xboard, as an installed package would place it, and xboard's -autoInstall must
+# then put the engine into its engine list.
 # Usage: scripts/install_check.sh [build dir]   (default build/release)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -81,4 +82,33 @@ grep -q '^\[White "Kelvane 2.28"\]' "$work/game.pgn" 2>/dev/null || fail "no gam
 grep -q '^\[Result "\(1-0\|0-1\|1/2-1/2\)"\]' "$work/game.pgn" || fail "the game did not finish"
 grep -q 'myname="Kelvane 2.28"' "$work/xboard.debug" || fail "xboard did not see the engine's features"
 if grep -q "No configuration file!" "$work/xboard.debug"; then fail "the engine did not find its installed configuration"; fi
-echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration)"
+# xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file;
+# Options > Save Settings Now (clicked with xdotool) writes the list into the settings file.
+listed=no
+if [ "$mounted" = yes ]; then
+  command -v xdotool >/dev/null 2>&1 || fail "xdotool is not installed (scripts/setup.sh installs it)"
+  (cd "$work/run" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" unshare -m sh -c \
+     "mount --bind '$plugins' /usr/share/games/plugins && exec /usr/games/xboard -autoInstall chess -ncp \
+      -saveSettingsFile '$work/settings' -saveSettingsOnExit false" >"$work/xboard-list.out" 2>&1) &
+  list_pid=$!
+  for _ in $(seq 100); do
+    window="$(DISPLAY="$display" xdotool search --name '^XBoard' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  for _ in 1 2 3; do
+    [ -s "$work/settings" ] && break
+    sleep 1
+    DISPLAY="$display" xdotool mousemove 338 14 click 1 2>/dev/null   # Options (the window stands at 0,0)
+    sleep 0.7
+    DISPLAY="$display" xdotool mousemove 395 265 click 1 2>/dev/null  # Save Settings Now
+    sleep 1
+  done
+  kill "$list_pid" 2>/dev/null
+  wait "$list_pid" 2>/dev/null
+  [ -s "$work/settings" ] || fail "xboard wrote no settings file (menu not reached)"
+  awk '/^-firstChessProgramNames/ { on = 1 } on { print } on && /^}/ { exit }' "$work/settings" | grep -qF "$command" ||
+    fail "xboard's engine list lacks the installed engine"
+  listed=yes
+fi
+echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"
