@@ -6,7 +6,8 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 failures=0
-step() { echo; echo "=== $*"; }
+started=$(date +%s)
+step() { echo; echo "=== $* [at $(($(date +%s) - started)) s]"; }
 run() { "$@" || { echo "FAILED: $*"; failures=$((failures + 1)); }; }
 
 "$root/scripts/setup.sh" || exit 1
@@ -45,6 +46,7 @@ if [ -x "$root/scripts/e2e_xboard.sh" ]; then
 fi
 
 echo
+echo "test command: $(($(date +%s) - started)) s"
 if [ "$failures" -ne 0 ]; then
   echo "test command: $failures step(s) failed"
   exit 1
