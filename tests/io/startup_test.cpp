@@ -3,6 +3,7 @@
 // where the configuration file is found.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,3 +192,35 @@ TEST(StartupTest, ConfigurationLookup) {
     EXPECT_EQ(installed[2], "Pawn Hash entries = 65536");  // 1 MB, not the default 2 MB
     EXPECT_EQ(ConfiguredMegabytes(userFirst), 8);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A transposition table that cannot be had at its size (the engine started with its address space capped
+// at about 100 MB): a smaller size is taken and said, and the engine plays.
+TEST(StartupTest, SmallerTableWhenMemoryIsShort) {
+    TempDir dir;
+    const char* own = std::getenv("KELVANE_TEST_BINARY");
+    const std::string binary = own && *own ? own : KELVANE_BINARY;
+    const std::string saved = own ? own : "";
+    dir.Write("capped.sh", "#!/bin/sh\nulimit -v 100000\nexec '" + binary + "' \"$@\"\n");
+    std::filesystem::permissions(dir.path() + "/capped.sh", std::filesystem::perms::owner_all);
+    dir.Write("kelvane.ini", "HASH_SIZE 256\n");
+    setenv("KELVANE_TEST_BINARY", (dir.path() + "/capped.sh").c_str(), 1);
+    EngineProcess engine(dir.path());
+    if (own)
+        setenv("KELVANE_TEST_BINARY", saved.c_str(), 1);
+    else
+        unsetenv("KELVANE_TEST_BINARY");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadStartup(lines));
+    ASSERT_EQ(lines.size(), 5u);
+    int used = 0;
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "Hash table of 256 MB not available, %d MB used", &used), 1) << lines[1];
+    EXPECT_TRUE(used >= 4 && used <= 128) << used;
+    EXPECT_EQ(lines[2], "Hash entries = " + std::to_string(used * 65536));
+    engine.Send("new\nsd 3\ne2e4\n");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(engine.ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, seen, 30000));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+}
+#endif
