@@ -46,21 +46,8 @@ sed -n 3p "$eng" | tr ',' '\n' | grep -qx chess || fail "plugin file: no chess v
 head -c 8 "$plugins/logos/kelvane.png" | od -An -c | grep -q "P   N   G" || fail "logo is no PNG"
 
 # A free display.
-display=""
-for n in $(seq 190 289); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[ -n "$display" ] || fail "could not start Xvfb"
+. "$root/scripts/e2e/xvfb.sh"
+start_xvfb 190 289 "$work/xvfb.log" || fail "could not start Xvfb"
 
 mkdir -p "$work/home" "$work/run"
 xboard_args=(-fcp "$command" -scp "$command" -matchGames 1 -tc 0:02 -inc 0 -adjudicateDrawMoves 40
