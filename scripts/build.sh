@@ -5,5 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"
 shift
 jobs="$(nproc)"
-cmake -S "$root" -B "$dir" "$@" >/dev/null
+cmake -S "$root" -B "$dir" -DKELVANE_WERROR=ON "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"

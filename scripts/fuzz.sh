@@ -13,7 +13,7 @@ for target in "$root"/fuzz/fuzz_*.cpp; do
   else
     sources=$(find "$root/src" -name '*.cpp' ! -path '*/src/main.cpp')
   fi
-  clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root/src" \
+  clang++ -std=c++20 -Wall -Wextra -Werror -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root/src" \
     "$target" $sources -o "$out/$name" -lpthread -lgaviotatb -lm
   mkdir -p "$out/corpus-$name"
   [ -d "$root/fuzz/seeds-$name" ] && cp -n "$root/fuzz/seeds-$name"/* "$out/corpus-$name/" 2>/dev/null || true

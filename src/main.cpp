@@ -8,18 +8,21 @@
 #include "book/book.h"
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
+#include "io/commandline.h"
 #include "io/inout.h"
 #include "io/linereader.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
 #include "tablebase/egtbprobe.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const int status = CommandLine::Run(argc, argv);
+    if (status != CommandLine::PLAY) return status;
     // xboard interrupts an engine that has not asked it not to whenever the opponent moves while the engine
     // ponders; the interrupt must not end the program.
     std::signal(SIGINT, SIG_IGN);
     std::printf("feature done=0\n");
-    inout.ParseInitFile("kelvane.ini");
+    inout.LoadConfiguration();
     InitBitBoards();
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);

@@ -49,7 +49,7 @@ char Position::cpiece(int type) {
     }
 }
 
-int Position::SetPosition(const char* fen) {
+int Position::SetPosition(const char* fen, int* halfMoveClock) {
     if (fen == nullptr) return -1;
     Position p{NoSetup{}};
     // Work on a copy so that a rejected text leaves this position as it was.
@@ -126,19 +126,26 @@ int Position::SetPosition(const char* fen) {
         if (*s == 'q') p.castle |= 8;
     }
 
-    // Castling rights: the king must stand on its square, and the corner rook moves into its slot.
+    // Castling rights: the king must stand on its square and a rook on the corner, which moves into the
+    // castling slot. A right without them is dropped (as GUIs send rights the pieces cannot have).
     static const int order[4][4] = {{2, WHITE, 5, 0}, {1, WHITE, 6, 7}, {8, BLACK, 5, 56}, {4, BLACK, 6, 63}};
     for (const auto& o : order) {
         if (!(p.castle & o[0])) continue;
         int colour = o[1], cslot = o[2], corner = o[3];
         int* tp = p.types(colour);
         int* sp = p.squares(colour);
-        if (sp[0] != (colour == WHITE ? 4 : 60)) return -1;
+        if (sp[0] != (colour == WHITE ? 4 : 60)) {
+            p.castle &= ~o[0];
+            continue;
+        }
         if (tp[cslot] == ROOK && sp[cslot] == corner) continue;
         int k = -1;
         for (int i = 0; i < 16; ++i)
             if (tp[i] == ROOK && sp[i] == corner) k = i;
-        if (k < 0) return -1;
+        if (k < 0) {
+            p.castle &= ~o[0];
+            continue;
+        }
         if (tp[cslot] >= EMPTY) {
             tp[cslot] = ROOK;
             sp[cslot] = corner;
@@ -164,6 +171,11 @@ int Position::SetPosition(const char* fen) {
             !(occ & squaremask[start]))
             p.ep = pawn;
     }
+    // The half-move clock: the number after the en-passant field.
+    if (s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8') s += 2;
+    while (*s == ' ') ++s;
+    int clock = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) clock = clock < 100000 ? clock * 10 + (*s - '0') : clock;
 
     for (int sq = 0; sq < 64; ++sq) p.board[sq] = EMPTY;
     for (int c = 0; c < 2; ++c)
@@ -176,6 +188,7 @@ int Position::SetPosition(const char* fen) {
 
     std::memcpy(static_cast<void*>(&wpieces[0]), &p.wpieces[0],
                 reinterpret_cast<const char*>(&p.side + 1) - reinterpret_cast<const char*>(&p.wpieces[0]));
+    if (halfMoveClock) *halfMoveClock = clock;
     return 0;
 }
 

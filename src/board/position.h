@@ -33,8 +33,10 @@ public:
     virtual ~Position() {}
 
     // Sets the position from FEN text. Returns 0; a text that does not describe a playable position
-    // returns -1 and leaves the position unchanged.
-    int SetPosition(const char* fen);
+    // returns -1 and leaves the position unchanged. Castling rights that no king and rook on their
+    // squares support are dropped. The half-move clock that may follow the en-passant field goes to
+    // *halfMoveClock (0 when there is none); the position itself keeps no clock.
+    int SetPosition(const char* fen, int* halfMoveClock = nullptr);
     static char cpiece(int type);
     void Print(FILE* stream) const;
 

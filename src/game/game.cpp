@@ -20,8 +20,9 @@ Game::Game() {
 Game::~Game() { StopST(); }
 
 int Game::NewGame(const char* fen) {
+    int clock = 0;
     if (fen) {
-        if (position.SetPosition(fen) != 0) return -1;
+        if (position.SetPosition(fen, &clock) != 0) return -1;
         std::srand(static_cast<unsigned>(NowMs()));
         book.OutOfBook();
     } else {
@@ -33,7 +34,7 @@ int Game::NewGame(const char* fen) {
     if (hashTable) hashTable->ResetHash();
     if (pawnHashTable) pawnHashTable->ResetPawnHash();
     replist.Reset(position.code);
-    fifty = 0;
+    fifty = clock < 0 ? 0 : clock > 99 ? 99 : clock;
     ply = 0;
     scores[0] = scores[1] = 0;
     return 0;
@@ -41,10 +42,24 @@ int Game::NewGame(const char* fen) {
 
 void Game::UndoLastMove() {
     if (ply == 0) return;
-    replist.TryRemoveLast();
-    if (fifty > 0) --fifty;
     --ply;
     position.UndoMove(moves[ply]);
+    fifty = fiftyBefore[ply];
+    RebuildRepList();
+}
+
+void Game::RebuildRepList() {
+    // The list starts at the newest position reached by an irreversible move (or the game's start) and
+    // gains one entry for every later move that added one, dropping the oldest half when it fills up,
+    // exactly as the moves themselves did. The keys come from the record: each holds the key before its move.
+    int start = ply;
+    while (start > 0 && listStep[start - 1] != REPLIST_RESET) --start;
+    replist.Reset(start < ply ? moves[start].code : position.code);
+    for (int q = start + 1; q <= ply; ++q) {
+        if (listStep[q - 1] != REPLIST_ADDED) continue;
+        if (replist.count >= REPLIST_GAME_ROOM) DropOldestPositions();
+        replist.Add(q < ply ? moves[q].code : position.code, 0);
+    }
 }
 
 bool Game::IsStale() { return FirstLegalMove() == NOMOVE; }

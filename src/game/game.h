@@ -2,6 +2,7 @@
 // the time share for a move and the search thread that thinks, ponders or analyses.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -42,11 +43,18 @@ public:
     int fifty = 0;
     // The last GetMove answered from the book (no search, no new score).
     bool bookAnswer = false;
+    // What each move of the record did to the counters, so that a take-back restores them exactly.
+    int fiftyBefore[MAX_GAME_PLY];
+    uint8_t listStep[MAX_GAME_PLY];  // REPLIST_KEPT, REPLIST_ADDED or REPLIST_RESET
+    static constexpr uint8_t REPLIST_KEPT = 0;   // the game ended on the move before the list was touched
+    static constexpr uint8_t REPLIST_ADDED = 1;
+    static constexpr uint8_t REPLIST_RESET = 2;  // an irreversible move started the list afresh
 
     Game();
     virtual ~Game();
 
-    // Starts a new game from the FEN text, or from the initial position when fen is null.
+    // Starts a new game from the FEN text, or from the initial position when fen is null; the FEN's
+    // half-move clock starts the fifty-move counter (at most 99, so the next quiet move can still claim).
     // A FEN the board rejects returns -1 and leaves the game as it was.
     int NewGame(const char* fen);
     // Sets up a position inside the same game (the tables, killers and history stay): the FEN text, or the
@@ -89,6 +97,8 @@ private:
     void Launch(int (*body)(SearchTree*));
     void Join();
     void DropOldestPositions();
+    // Builds the repetition list for the current ply again from the record, as the moves built it.
+    void RebuildRepList();
 
     std::mutex doneMutex;
     std::condition_variable doneSignal;

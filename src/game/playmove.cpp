@@ -27,6 +27,8 @@ int Game::PlayMove(Move move) {
         return PLAY_ILLEGAL;
     }
     book.PlayMove(move);
+    fiftyBefore[ply] = fifty;
+    listStep[ply] = REPLIST_KEPT;
     ++ply;
     // Every twenty half-moves the history table starts afresh; the killer moves stay.
     if (ply % 20 == 0) std::memset(searchtree.history, 0, sizeof(searchtree.history));
@@ -41,14 +43,17 @@ int Game::PlayMove(Move move) {
         return PLAY_FIFTY;
     }
     if (flags & MF_IRREVERSIBLE) {
+        listStep[ply - 1] = REPLIST_RESET;
         replist.Reset(position.code);
     } else {
+        listStep[ply - 1] = REPLIST_ADDED;
         if (replist.count >= REPLIST_GAME_ROOM) DropOldestPositions();
         replist.Add(position.code, 0);
         if (replist.Repetition(position.code) == 3) return PLAY_REPETITION;
     }
     if (inout.mode != 0) return PLAY_ON;
-    if (TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
+    // The engine resigns only for itself, so only with its own side to move.
+    if (position.side == inout.engineSide && TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
     return PLAY_ON;
 }
 

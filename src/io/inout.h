@@ -43,6 +43,14 @@ public:
 
     // Reads the configuration file; -1 (after "No configuration file!") when it cannot be read.
     int ParseInitFile(const char* fileName);
+    // Reads the first configuration file found: ./kelvane.ini, the user's
+    // ($XDG_CONFIG_HOME or ~/.config)/kelvane/kelvane.ini, then the one installed with the program.
+    // "No configuration file!" and -1 when there is none.
+    int LoadConfiguration();
+    // Reads the file when it is a regular file (at most MAX_CONFIG_BYTES of it); -1 and nothing printed
+    // when it cannot be read.
+    int ReadInitFile(const char* fileName);
+    static constexpr long MAX_CONFIG_BYTES = 1 << 20;
     void SetGame(Game* g) { game = g; }
     // Carries out one input line (with its newline). The line buffer holds 4096 bytes and may be
     // overwritten with the engine's move text.

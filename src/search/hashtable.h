@@ -27,6 +27,11 @@ public:
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
 
+    // The smallest table tried when the size asked for cannot be had.
+    static constexpr int MIN_MEGABYTES = 4;
+
+    // Allocates and clears the table; a size that cannot be had is halved down to MIN_MEGABYTES, and the
+    // size used is then printed before the entry count.
     // report: print the entry count (a table made at start-up); a failure is reported in any case.
     explicit HashTable(int megabytes, bool report = true);
     virtual ~HashTable();
@@ -47,6 +52,9 @@ public:
     void Prefetch(uint64_t code) const {
         if (entries) __builtin_prefetch(&entries[Index(static_cast<uint32_t>(code))]);
     }
+
+private:
+    bool Allocate(int megabytes);
 };
 
 inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age) {

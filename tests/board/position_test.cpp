@@ -74,6 +74,56 @@ TEST_F(PositionTest, EnPassantField) {
     }
 }
 
+// Rights that no king and rook on their squares support are dropped; the others are kept, with their rooks
+// in the castling slots, and the position is the one set up without the dropped rights.
+TEST_F(PositionTest, UnsupportedCastlingRightsDropped) {
+    struct Case {
+        const char* fen;
+        const char* same;  // the same position with the rights that remain
+        int castle;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w K", "4k3/8/8/8/8/8/8/R3K3 w -", 0},        // right without its rook
+        {"4k3/8/8/8/8/8/8/R2K3R w Q", "4k3/8/8/8/8/8/8/R2K3R w -", 0},      // right without its king
+        {"r3k2r/8/8/8/8/8/8/4K2R w KQkq -", "r3k2r/8/8/8/8/8/8/4K2R w Kkq -", 13},
+        {"1r2k2r/8/8/8/8/8/8/R3K2R b KQkq -", "1r2k2r/8/8/8/8/8/8/R3K2R b KQk -", 7},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", "r3k2r/8/8/8/8/8/8/R4K1R w kq -", 12},
+    };
+    for (const Case& c : cases) {
+        Position p, q;
+        ASSERT_EQ(p.SetPosition(c.fen), 0) << c.fen;
+        ASSERT_EQ(q.SetPosition(c.same), 0) << c.same;
+        EXPECT_EQ(p.castle, c.castle) << c.fen;
+        EXPECT_TRUE(p.SameState(q)) << c.fen;
+        EXPECT_EQ(testutil::ToFen(p), testutil::ToFen(q)) << c.fen;
+    }
+}
+
+// The half-move clock after the en-passant field is handed out; it changes nothing in the position.
+TEST_F(PositionTest, HalfMoveClock) {
+    struct Case {
+        const char* fen;
+        int clock;
+    };
+    const Case cases[] = {
+        {"8/8/8/3k4/8/8/4R3/3K4 w - - 99 1", 99},
+        {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", 0},
+        {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 12 3", 12},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 7 3", 7},  // a bogus en-passant square
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 37 80", 37},
+        {"4k3/8/8/8/8/8/8/4K3 b - -", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - x 1", 0},
+    };
+    for (const Case& c : cases) {
+        Position p;
+        int clock = -1;
+        ASSERT_EQ(p.SetPosition(c.fen, &clock), 0) << c.fen;
+        EXPECT_EQ(clock, c.clock) << c.fen;
+    }
+}
+
 TEST_F(PositionTest, CountersAndSideKeys) {
     Position a("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), b("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 37 80");
     EXPECT_TRUE(a.SameState(b));
@@ -93,8 +143,6 @@ TEST_F(PositionTest, RejectsUnplayableTexts) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq",      // no white king
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w kq",      // two white kings
         "4k3/8/8/8/8/8/8/4K3/8 w -",                             // nine ranks
-        "4k3/8/8/8/8/8/8/R3K3 w K",                              // right without its rook
-        "4k3/8/8/8/8/8/8/R2K3R w Q",                             // right without its king
         "4k3/4R3/8/8/8/8/8/4K3 w -",                             // side not to move in check
         "P3k3/8/8/8/8/8/8/4K3 w -",                              // pawn on the last rank
         "4k3/8/8/8/8/8/8/p3K3 b -",                              // pawn on the first rank

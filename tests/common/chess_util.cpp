@@ -166,4 +166,57 @@ std::vector<std::vector<std::string>> RealGames() {
     return games;
 }
 
+namespace {
+
+// Makes the move and keeps it when it leaves the mover's king safe.
+bool TryMove(Position& pos, const char* text) {
+    Move m;
+    if (pos.StringStandardToMove(text, &m) != 0) return false;
+    MoveStruct rec;
+    rec.move = m;
+    pos.MakeMove(rec);
+    if (pos.InCheck(pos.side ^ 1) == 0) return true;
+    pos.UndoMove(rec);
+    return false;
+}
+
+// Plays a move in standard notation. The reader takes the first piece in slot order that may go to the
+// square; when that one is pinned, the move is retried naming each other piece of the kind by its square.
+bool PlaySan(Position& pos, const std::string& san) {
+    if (TryMove(pos, san.c_str())) return true;
+    std::string plain;
+    for (char c : san)
+        if (c != '+' && c != '#' && c != 'x') plain += c;
+    const int type = plain.empty() ? 0 : std::string(" KPBNRQ").find(plain[0]);
+    if (plain.size() < 3 || type <= 0 || type == PAWN) return false;
+    for (int slot = 0; slot < 16; ++slot) {
+        if (pos.types(pos.side)[slot] != type) continue;
+        const int from = pos.squares(pos.side)[slot];
+        const std::string text = std::string(1, plain[0]) + static_cast<char>('a' + FileOf(from)) +
+                                 static_cast<char>('1' + RankOf(from)) + plain.substr(plain.size() - 2);
+        if (TryMove(pos, text.c_str())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<Position> GamePositions(const std::string& pgnPath, int* failedMoves) {
+    std::vector<Position> out;
+    int failed = 0;
+    for (const auto& game : ReadPgnGames(pgnPath)) {
+        Position pos;
+        for (const auto& san : game) {
+            out.push_back(pos);
+            if (!PlaySan(pos, san)) {
+                ++failed;
+                break;
+            }
+        }
+        out.push_back(pos);
+    }
+    if (failedMoves) *failedMoves = failed;
+    return out;
+}
+
 }  // namespace testutil

@@ -25,6 +25,11 @@ std::vector<std::vector<std::string>> ReadPgnGames(const std::string& path);
 // The real games shipped with the project data.
 std::vector<std::vector<std::string>> RealGames();
 
+// The positions before every move of every game of the PGN file, and after the last one, as reached by
+// playing the moves (so the piece slots carry the games' history). Each move is read with
+// Position::StringStandardToMove and must leave the mover's king safe; failures end the game and are counted.
+std::vector<Position> GamePositions(const std::string& pgnPath, int* failedMoves = nullptr);
+
 // Plays every game of RealGames() from the initial position, calling visit(pos) before each move and at the end.
 template <typename Visit>
 int ForEachGamePosition(Visit visit) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
+#include "common/chess_util.h"
 #include "eval/evaluation.h"
 
 namespace evaltest {
@@ -16,10 +17,8 @@ namespace evaltest {
 // position with the ranks flipped, the colours and the side to move exchanged, rights and ep mirrored.
 std::string Fen(const Position& pos, bool mirror = false);
 
-// The positions before every move of every game of the PGN file, and after the last one, as reached by
-// playing the moves (so the piece slots carry the games' history). Each move is read with
-// Position::StringStandardToMove and must leave the mover's king safe; failures are counted.
-std::vector<Position> GamePositions(const std::string& pgnPath, int* failedMoves = nullptr);
+// The positions of the games of a PGN file (shared with the evaluation benchmark).
+using testutil::GamePositions;
 
 // The positions of the project's real games.
 const std::vector<Position>& RealGamePositions();

@@ -25,6 +25,7 @@ protected:
         game = std::make_unique<Game>();
         inout.SetGame(game.get());
         inout.mode = 0;
+        inout.engineSide = BLACK;
         inout.post = 0;
         inout.ponder = 0;
         inout.levelMoves = 0;

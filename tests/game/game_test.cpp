@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "common/chess_util.h"
 #include "game/game_fixture.h"
 #include "io/quietwalk.h"
 
@@ -59,10 +61,24 @@ TEST_F(GameTest, OrderOfResults) {
     ASSERT_EQ(game->NewGame("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 0);
     game->fifty = 99;
     EXPECT_EQ(game->PlayMove("a1a7"), PLAY_FIFTY);
-    // A set-up position starts the counter at 0 whatever its FEN says.
+    // A set-up position starts the counter at its FEN's half-move clock (at most 99); the new game's
+    // ply count starts at 0.
+    const struct {
+        const char* fen;
+        int fifty;
+    } clocks[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 90 60", 90},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 150 80", 99},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 0},
+    };
+    for (const auto& c : clocks) {
+        ASSERT_EQ(game->NewGame(c.fen), 0);
+        EXPECT_EQ(game->fifty, c.fifty) << c.fen;
+        EXPECT_EQ(game->ply, 0);
+    }
     ASSERT_EQ(game->NewGame("6k1/5ppp/8/8/8/8/8/R5K1 w - - 90 60"), 0);
-    EXPECT_EQ(game->fifty, 0);
-    EXPECT_EQ(game->ply, 0);
+    EXPECT_EQ(Play({"a1b1", "g8h8", "b1c1", "h8g8", "c1d1", "g8h8", "d1e1", "h8g8", "e1f1"}), PLAY_ON);
+    EXPECT_EQ(game->PlayMove("g8h8"), PLAY_FIFTY);
 }
 
 TEST_F(GameTest, TestResign) {
@@ -132,7 +148,7 @@ TEST_F(GameTest, UndoAndNewGame) {
     for (int i = 0; i < 9; ++i) game->UndoLastMove();
     EXPECT_EQ(game->ply, 0);
     EXPECT_EQ(game->fifty, 0);
-    EXPECT_EQ(game->replist.count, 0);
+    EXPECT_EQ(game->replist.count, 1);  // the starting position, as after a new game
     EXPECT_TRUE(game->position.SameState(start));
 
     // A rejected FEN keeps the game; an accepted one starts afresh.
@@ -170,4 +186,90 @@ TEST_F(GameTest, RecordCapacity) {
     EXPECT_LE(game->replist.count + MAX_PLY + 1, RepList::CAPACITY);
     game->UndoLastMove();
     EXPECT_EQ(game->PlayMove("f6g8"), PLAY_ON);
+}
+
+// The engine resigns only for itself. The resignation window holds losing scores at every ply, so the test
+// would succeed after either side's move; it is made only when the engine's side is on move.
+TEST_F(GameTest, ResignsOnlyForItself) {
+    const char* fen = "7r/8/3k4/8/8/3K4/8/R7 w - - 0 1";
+    const std::vector<std::string> walk = QuietWalk(fen, 22);
+    ASSERT_EQ(walk.size(), 22u);
+    for (const int engine : {WHITE, BLACK}) {
+        ASSERT_EQ(game->NewGame(fen), 0);
+        // Getting worse by 30 a ply: at ply 21 fs=-750 ls=-1050, at ply 22 fs=-780 ls=-1080.
+        for (int i = 0; i < Game::MAX_GAME_PLY; ++i) game->scores[i] = -600 - 30 * i;
+        inout.mode = 2;
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(game->PlayMove(walk[i].c_str()), PLAY_ON);
+        inout.mode = 0;
+        inout.engineSide = engine;
+        // Half-move 21 leaves Black to move, half-move 22 White.
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(game->PlayMove(walk[20].c_str()), engine == BLACK ? PLAY_BLACK_RESIGNS : PLAY_ON) << engine;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), engine == BLACK ? "fs=-750 ls=-1050\n" : "");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(game->PlayMove(walk[21].c_str()), engine == WHITE ? PLAY_WHITE_RESIGNS : PLAY_ON) << engine;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), engine == WHITE ? "fs=-780 ls=-1080\n" : "");
+    }
+}
+
+namespace {
+
+// The game's counters that a take-back must restore.
+struct GameHistory {
+    uint64_t code;
+    int ply, fifty;
+    std::vector<uint64_t> keys;
+    std::vector<uint16_t> flags;
+    bool operator==(const GameHistory&) const = default;
+};
+
+GameHistory History(const Game& g) {
+    GameHistory h{g.position.code, g.ply, g.fifty, {}, {}};
+    for (int i = 0; i < g.replist.count && i < RepList::CAPACITY; ++i) {
+        h.keys.push_back(g.replist.keys[i]);
+        h.flags.push_back(g.replist.flags[i]);
+    }
+    return h;
+}
+
+}  // namespace
+
+// Every move of the real games, then a long knight shuffle that fills the repetition list, taken back one by
+// one: the repetition list and the fifty-move counter come back exactly as they were before each move,
+// across captures, pawn moves, castling and the game-ending results.
+TEST_F(GameTest, UndoRestoresRepetitionListAndFiftyCounter) {
+    inout.mode = 2;
+    int plies = 0;
+    for (const auto& moves : testutil::RealGames()) {
+        game->NewGame(nullptr);
+        std::vector<GameHistory> before;
+        for (const auto& san : moves) {
+            const Move m = testutil::SanToMove(game->position, san);
+            if (m == NOMOVE) break;
+            before.push_back(History(*game));
+            ASSERT_GE(game->PlayMove(m), 0) << san;
+        }
+        plies += static_cast<int>(before.size());
+        while (!before.empty()) {
+            game->UndoLastMove();
+            ASSERT_EQ(History(*game), before.back()) << "ply " << before.size();
+            before.pop_back();
+        }
+    }
+    EXPECT_GT(plies, 3000);
+    ASSERT_EQ(game->NewGame("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 30 1"), 0);
+    std::vector<GameHistory> before;
+    before.push_back(History(*game));
+    ASSERT_EQ(game->PlayMove("e1g1"), PLAY_ON);
+    const char* const rookShuffle[4] = {"a8b8", "a1b1", "b8a8", "b1a1"};
+    for (int i = 0; i < 600; ++i) {
+        before.push_back(History(*game));
+        ASSERT_GE(game->PlayMove(rookShuffle[i % 4]), 0) << i;
+    }
+    EXPECT_LT(game->replist.count, Game::REPLIST_GAME_ROOM);
+    while (!before.empty()) {
+        game->UndoLastMove();
+        ASSERT_EQ(History(*game), before.back()) << "ply " << before.size();
+        before.pop_back();
+    }
 }

@@ -16,7 +16,7 @@
 
 const char* const EngineProcess::kFeatureLine = "feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"";
 
-EngineProcess::EngineProcess(const std::string& workDir) {
+EngineProcess::EngineProcess(const std::string& workDir, const std::vector<std::string>& env) {
     const char* binary = std::getenv("KELVANE_TEST_BINARY");
     if (!binary || !*binary) binary = KELVANE_BINARY;
     int in[2], out[2];
@@ -35,6 +35,15 @@ EngineProcess::EngineProcess(const std::string& workDir) {
         close(out[0]);
         close(out[1]);
         if (chdir(workDir.c_str()) != 0) _exit(126);
+        setenv("XDG_CONFIG_HOME", (workDir + "/.config").c_str(), 1);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos) continue;
+            if (eq + 1 == e.size())
+                unsetenv(e.substr(0, eq).c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         execl(binary, binary, static_cast<char*>(nullptr));
         _exit(127);
     }

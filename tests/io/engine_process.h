@@ -7,7 +7,9 @@
 class EngineProcess {
 public:
     // Starts the engine in the given working directory (KELVANE_BINARY, or $KELVANE_TEST_BINARY when set).
-    explicit EngineProcess(const std::string& workDir);
+    // The user's configuration directory is set to workDir/.config, so that no configuration file of the
+    // machine is read; env entries "NAME=value" (or "NAME=" to unset) change the environment further.
+    explicit EngineProcess(const std::string& workDir, const std::vector<std::string>& env = {});
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

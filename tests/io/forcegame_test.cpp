@@ -63,8 +63,9 @@ TEST(ForceGameTest, FiftyMoveRule) {
     const std::vector<std::string> walk = QuietWalk(fen, 120);
     ASSERT_EQ(walk.size(), 120u);
     Transcript t;
-    // The half-move clock of the FEN does not count: ten quiet moves after a clock of 90 end nothing.
-    EXPECT_EQ(t.Run("setboard 7r/8/3k4/8/8/3K4/8/R7 w - - 90 1\nforce\n" + Lines(walk, 0, 10)), kNoOutput);
+    // The half-move clock of the FEN counts: the tenth quiet move after a clock of 90 is the hundredth.
+    EXPECT_EQ(t.Run("setboard 7r/8/3k4/8/8/3K4/8/R7 w - - 90 1\nforce\n" + Lines(walk, 0, 9)), kNoOutput);
+    EXPECT_EQ(t.Run(Lines(walk, 9, 10)), kFifty);
     EXPECT_EQ(t.Run(std::string("setboard ") + fen + "\nforce\n" + Lines(walk, 0, 99)), kNoOutput);
     EXPECT_EQ(t.Run(Lines(walk, 99, 100)), kFifty);
     // The game goes on and the draw is not reported again.
@@ -124,5 +125,34 @@ TEST(ForceGameTest, GameLongerThanTheRecord) {
     // After a take-back there is room for one move again.
     EXPECT_EQ(t.Run("undo\nf6g8\n"), kNoOutput);
     EXPECT_EQ(t.Run("g1f3\n"), (std::vector<std::string>{"tellusererror Game record full"}));
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// A take-back across an irreversible move restores the game's history: the repetition list and the
+// fifty-move counter are as they were before the move.
+TEST(ForceGameTest, TakeBackAcrossIrreversibleMove) {
+    Transcript t;
+    EXPECT_EQ(t.Run("new\nforce\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nundo\ng1f3\ng8f6\nf3g1\n"), kNoOutput);
+    EXPECT_EQ(t.Run("f6g8\n"), kRepetition);
+    // A capture taken back: the counter goes on from 98, not from the capture's 0.
+    EXPECT_EQ(t.Run("setboard k7/8/8/8/8/8/4R2p/3K4 w - - 98 1\nforce\ne2h2\nundo\ne2e3\n"), kNoOutput);
+    EXPECT_EQ(t.Run("a8b8\n"), kFifty);
+}
+
+// A set-up position brings its half-move clock into the fifty-move counter, and castling rights that no
+// king and rook support are dropped instead of refusing the position.
+TEST(ForceGameTest, SetupClockAndCastlingRights) {
+    Transcript t;
+    EXPECT_EQ(t.Run("setboard 8/8/8/3k4/8/8/4R3/3K4 w - - 99 1\nforce\n"), kNoOutput);
+    EXPECT_EQ(t.Run("e2e3\n"), kFifty);
+    EXPECT_EQ(t.Run("setboard 8/8/8/3k4/8/8/4R3/3K4 w - - 98 1\nforce\ne2e3\n"), kNoOutput);
+    EXPECT_EQ(t.Run("d5d4\n"), kFifty);
+    EXPECT_EQ(t.Run("setboard 4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1\nforce\n"), kNoOutput);
+    const std::vector<std::string> board = t.Run("print\n");
+    ASSERT_EQ(board.size(), kDiagramLines);
+    EXPECT_EQ(board[12], ">> e.p.=0 castle=0 0 0 0");
+    // The rights that the pieces do support stay: white castles king side.
+    EXPECT_EQ(t.Run("setboard r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1\nforce\ne1g1\n"), kNoOutput);
+    EXPECT_EQ(t.Run("print\n")[12], ">> e.p.=0 castle=0 0 0 8");
     EXPECT_EQ(t.Quit(), 0);
 }

@@ -1,5 +1,8 @@
-// The configuration file read into a settings object: every key, its limits, comments and bad values.
+// The configuration file read into a settings object: every key, its limits, comments and bad values, and
+// files that are no configuration file (devices, pipes, directories, huge files).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -94,4 +97,45 @@ TEST(ConfigFileTest, OtherKeys) {
     s = Read("BOOK_PATH " + longPath + "\nEGTB_PATH /ok\n");
     EXPECT_LT(s.bookPath.size(), 4096u);
     EXPECT_EQ(s.egtbPath, "/ok");
+}
+
+// Hostile files. The rest of a line longer than the line buffer is skipped, never read as a line of its own
+// (so a long comment cannot set a key); only regular files are read, at most MAX_CONFIG_BYTES of one.
+TEST(ConfigFileTest, HostileFiles) {
+    const std::string filler(4093, 'x');
+    Settings s = Read("# " + filler + "HASH_SIZE 64\nPAWN_HASH_SIZE 3\n");
+    EXPECT_EQ(s.hashSize, 32);
+    EXPECT_EQ(s.pawnHashSize, 3);
+    s = Read("# " + filler + filler + filler + "HASH_SIZE 64\nHASH_SIZE 8\n");
+    EXPECT_EQ(s.hashSize, 8);
+    // A line cut at the buffer still counts with its first 4095 characters.
+    s = Read("HASH_SIZE 16 " + filler + "HASH_SIZE 64\n");
+    EXPECT_EQ(s.hashSize, 16);
+
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string targets[] = {"/dev/zero", "/dev/null", dir.path(), fifo, "/nonexistent"};
+    int i = 0;
+    for (const std::string& target : targets) {
+        const std::string link = dir.path() + "/link" + std::to_string(i++) + ".ini";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        InOut io;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(io.ParseInitFile(link.c_str()), -1) << target;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "No configuration file!\n") << target;
+        EXPECT_EQ(io.ReadInitFile(target.c_str()), -1) << target;
+    }
+
+    // A huge regular file: the first lines count, the rest is not read, and one line says so.
+    std::string big = "HASH_SIZE 16\n";
+    while (big.size() <= static_cast<size_t>(InOut::MAX_CONFIG_BYTES)) big += "# " + filler.substr(0, 1000) + "\n";
+    big += "HASH_SIZE 64\n";
+    dir.Write("big.ini", big);
+    InOut io;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(io.ParseInitFile((dir.path() + "/big.ini").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Configuration file " + dir.path() + "/big.ini: only the first 1048576 bytes read\n");
+    EXPECT_EQ(io.hashSize, 16);
 }

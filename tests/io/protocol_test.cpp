@@ -116,7 +116,7 @@ TEST(TranscriptTest, SetBoard) {
     const std::vector<std::string> good = out;
     // A rejected position is reported in one line and the game stays as it was.
     for (const char* bad : {"setboard\n", "setboard foo\n", "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n",
-                            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 x\n",
+                            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRN w KQkq - 0 1 x\n",
                             "setboard kk6/8/8/8/8/8/8/KK6 w - -\n"}) {
         out = t.Run(bad);
         ASSERT_EQ(out.size(), 1u) << bad;

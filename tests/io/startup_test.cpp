@@ -1,7 +1,12 @@
 // Start-up transcripts: the announced lines in order, with and without a configuration file, and the
-// limits the configuration file puts on the table sizes (seen through the tables' own entry counts).
+// limits the configuration file puts on the table sizes (seen through the tables' own entry counts), and
+// where the configuration file is found.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,3 +118,109 @@ TEST(StartupTest, QuitAndEndOfInput) {
         EXPECT_EQ(engine.CloseAndWait(), 0);
     }
 }
+
+namespace {
+
+// The start-up lines of an engine started in dir with the given environment changes.
+std::vector<std::string> StartupIn(const std::string& dir, const std::vector<std::string>& env) {
+    EngineProcess engine(dir, env);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine.ReadStartup(lines, 10000));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+    return lines;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The table size that the start-up lines show, in megabytes; 0 for a start-up without a configuration file.
+int ConfiguredMegabytes(const std::vector<std::string>& lines) {
+    if (lines.size() < 2 || lines[1] == "No configuration file!") return 0;
+    return std::stoi(lines[1].substr(std::string("Hash entries = ").size())) / 65536;
+}
+
+}  // namespace
+
+// The first configuration file found is read: ./kelvane.ini, then $XDG_CONFIG_HOME/kelvane/kelvane.ini (an
+// absolute path; otherwise ~/.config/kelvane/kelvane.ini), then the one installed beside the program.
+// "No configuration file!" only when there is none; a file that is not a regular file is not one.
+TEST(StartupTest, ConfigurationLookup) {
+    TempDir dir;
+    const std::string cwd = dir.path() + "/cwd", xdg = dir.path() + "/xdg", home = dir.path() + "/home";
+    std::filesystem::create_directories(cwd);
+    const std::string xdgIni = xdg + "/kelvane/kelvane.ini", homeIni = home + "/.config/kelvane/kelvane.ini";
+    WriteFile(xdgIni, "HASH_SIZE 8\n");
+    WriteFile(homeIni, "HASH_SIZE 16\n");
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + xdg, "HOME=" + home};
+    const std::vector<std::string> noXdg = {"XDG_CONFIG_HOME=", "HOME=" + home};
+    const std::vector<std::string> relativeXdg = {"XDG_CONFIG_HOME=xdg", "HOME=" + home};
+    EXPECT_EQ(ConfiguredMegabytes(StartupIn(cwd, env)), 8);
+    EXPECT_EQ(ConfiguredMegabytes(StartupIn(cwd, noXdg)), 16);
+    EXPECT_EQ(ConfiguredMegabytes(StartupIn(cwd, relativeXdg)), 16);
+    WriteFile(cwd + "/kelvane.ini", "HASH_SIZE 4\n");
+    EXPECT_EQ(ConfiguredMegabytes(StartupIn(cwd, env)), 4);
+    // A kelvane.ini that never ends (a link to /dev/zero) is no configuration file; the next one is read.
+    std::filesystem::remove(cwd + "/kelvane.ini");
+    std::filesystem::create_symlink("/dev/zero", cwd + "/kelvane.ini");
+    EXPECT_EQ(ConfiguredMegabytes(StartupIn(cwd, env)), 8);
+    std::filesystem::remove(xdgIni);
+    std::filesystem::remove(homeIni);
+    const std::vector<std::string> none = StartupIn(cwd, env);
+    ASSERT_EQ(none.size(), 5u);
+    EXPECT_EQ(none[1], "No configuration file!");
+
+    // An installed engine: the program in PREFIX/games, its default file in PREFIX/share/games/kelvane.
+    const char* own = std::getenv("KELVANE_TEST_BINARY");
+    const std::string binary = own && *own ? own : KELVANE_BINARY;
+    const std::string prefix = dir.path() + "/prefix";
+    std::filesystem::create_directories(prefix + "/games");
+    std::filesystem::copy_file(binary, prefix + "/games/kelvane");
+    WriteFile(prefix + "/share/games/kelvane/kelvane.ini", "HASH_SIZE 32\nPAWN_HASH_SIZE 1\n");
+    const std::string saved = own ? own : "";
+    setenv("KELVANE_TEST_BINARY", (prefix + "/games/kelvane").c_str(), 1);
+    const std::vector<std::string> installed = StartupIn(cwd, env);
+    WriteFile(xdgIni, "HASH_SIZE 8\n");
+    const std::vector<std::string> userFirst = StartupIn(cwd, env);
+    if (own)
+        setenv("KELVANE_TEST_BINARY", saved.c_str(), 1);
+    else
+        unsetenv("KELVANE_TEST_BINARY");
+    ASSERT_EQ(installed.size(), 4u);
+    EXPECT_EQ(installed[2], "Pawn Hash entries = 65536");  // 1 MB, not the default 2 MB
+    EXPECT_EQ(ConfiguredMegabytes(userFirst), 8);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A transposition table that cannot be had at its size (the engine started with its address space capped
+// at about 100 MB): a smaller size is taken and said, and the engine plays.
+TEST(StartupTest, SmallerTableWhenMemoryIsShort) {
+    TempDir dir;
+    const char* own = std::getenv("KELVANE_TEST_BINARY");
+    const std::string binary = own && *own ? own : KELVANE_BINARY;
+    const std::string saved = own ? own : "";
+    dir.Write("capped.sh", "#!/bin/sh\nulimit -v 100000\nexec '" + binary + "' \"$@\"\n");
+    std::filesystem::permissions(dir.path() + "/capped.sh", std::filesystem::perms::owner_all);
+    dir.Write("kelvane.ini", "HASH_SIZE 256\n");
+    setenv("KELVANE_TEST_BINARY", (dir.path() + "/capped.sh").c_str(), 1);
+    EngineProcess engine(dir.path());
+    if (own)
+        setenv("KELVANE_TEST_BINARY", saved.c_str(), 1);
+    else
+        unsetenv("KELVANE_TEST_BINARY");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadStartup(lines));
+    ASSERT_EQ(lines.size(), 5u);
+    int used = 0;
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "Hash table of 256 MB not available, %d MB used", &used), 1) << lines[1];
+    EXPECT_TRUE(used >= 4 && used <= 128) << used;
+    EXPECT_EQ(lines[2], "Hash entries = " + std::to_string(used * 65536));
+    engine.Send("new\nsd 3\ne2e4\n");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(engine.ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, seen, 30000));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+}
+#endif

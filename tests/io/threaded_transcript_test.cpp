@@ -187,32 +187,43 @@ TEST_F(ThreadedTranscriptTest, EngineRepeatsThePosition) {
 }
 
 TEST_F(ThreadedTranscriptTest, Resignation) {
-    Transcript t;
-    // The engine plays both sides of a hopeless position for Black at a fixed depth (so the game does not
-    // depend on the clock). From the 21st half-move on the resignation test prints its averages; the
-    // first test that finds Black's scores falling resigns for Black.
-    t.engine().Send("nopost\nsd 2\nsetboard 4k3/8/8/8/8/PPPPPPPP/8/4K3 w - - 0 1\n");
+    // The engine plays Black in a hopeless position at a fixed depth (so the game does not depend on the
+    // clock); a second engine plays White. From the 21st half-move on, with the engine on move, the
+    // resignation test prints its averages; the first test that finds its scores falling resigns for Black.
+    // The engine resigns only for itself: White's engine never announces a resignation of Black.
+    const char* setup = "nopost\nsd 2\nsetboard 4k3/8/8/8/8/PPPPPPPP/8/4K3 w - - 0 1\n";
+    Transcript black, white;
+    black.engine().Send(std::string(setup) + "black\n");
+    white.engine().Send(std::string(setup) + "white\ngo\n");
     std::vector<std::string> lines;
-    for (int ply = 0; ply < 21; ++ply) {
-        t.engine().Send("force\ngo\n");
+    for (int ply = 0; ply < 21; ply += 2) {
         std::vector<std::string> before;
-        const std::string move = ReadMove(t, &before);
-        ASSERT_FALSE(move.empty()) << ply;
+        const std::string whiteMove = ReadMove(white, &before);
+        ASSERT_FALSE(whiteMove.empty()) << ply;
+        for (const std::string& l : before) EXPECT_TRUE(StartsWith(l, "fs=")) << l;
+        black.engine().Send(whiteMove + "\n");
+        if (ply == 20) break;
+        const std::string blackMove = ReadMove(black, &before);
+        ASSERT_FALSE(blackMove.empty()) << ply;
         lines.insert(lines.end(), before.begin(), before.end());
-        lines.push_back("move " + move);
+        lines.push_back("move " + blackMove);
+        white.engine().Send(blackMove + "\n");
     }
     std::string line;
-    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
-    EXPECT_EQ(line, "1-0 { black resigns }");
-    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
-    EXPECT_EQ(line, "computer mates");
-    ASSERT_EQ(lines.size(), 22u);
+    ASSERT_TRUE(black.engine().ReadLine(line, kMoveTimeoutMs));
     int fs = 0, ls = 0;
-    ASSERT_EQ(std::sscanf(lines[20].c_str(), "fs=%d ls=%d", &fs, &ls), 2) << lines[20];
+    ASSERT_EQ(std::sscanf(line.c_str(), "fs=%d ls=%d", &fs, &ls), 2) << line;
     EXPECT_LT(fs, -500);
     EXPECT_LT(ls, fs - 100);
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(IsMoveLine(lines[i])) << lines[i];
-    EXPECT_EQ(t.Quit(), 0);
+    ASSERT_TRUE(black.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "1-0 { black resigns }");
+    ASSERT_TRUE(black.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "computer mates");
+    ASSERT_EQ(lines.size(), 10u);
+    for (const std::string& l : lines) EXPECT_TRUE(IsMoveLine(l)) << l;
+    EXPECT_TRUE(white.Run("").empty());
+    EXPECT_EQ(black.Quit(), 0);
+    EXPECT_EQ(white.Quit(), 0);
 }
 
 TEST_F(ThreadedTranscriptTest, Pondering) {

@@ -155,36 +155,83 @@ TEST_F(SearchTest, SearchRunsWithoutTableStorage) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A real allocation failure, in a child process whose address space is capped: the failure goes to the
-// system-error printer, nothing is printed on standard output, and the engine plays on without the table.
-TEST(TableAllocation, FailureIsReportedAndTheTableStaysUsable) {
+namespace {
+
+// Address space in use by this process, in bytes.
+size_t AddressSpaceInUse() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    size_t kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmSize: %zu kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb * 1024;
+}
+
+struct Allocation {
+    bool childOk = false;
+    std::string out, err;
+};
+
+// Creates a table of the given size in a child process whose address space may grow by only headroom
+// bytes; returns what the child printed and whether the table was as expected (storage or none).
+Allocation AllocateCapped(int megabytes, size_t headroom, uint32_t expectedCount) {
     fflush(stdout);
     fflush(stderr);
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
+    int outPipe[2], errPipe[2];
+    Allocation a;
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return a;
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return a;
     if (child == 0) {
+        dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
+        close(outPipe[0]);
         close(errPipe[0]);
-        rlimit limit{512u << 20, 512u << 20};
+        const size_t cap = AddressSpaceInUse() + headroom;
+        rlimit limit{cap, cap};
         setrlimit(RLIMIT_AS, &limit);
         InitBitBoards();
-        HashTable table(1024);
+        HashTable table(megabytes);
         table.AddPosition(1, 2, 3, 4, 0x0100, HASH_EXACT, 0);
-        const bool ok = table.entries == nullptr && table.count == 0 && table.GetPosition(1, 2, 0) == nullptr;
+        const bool stored = table.GetPosition(1, 2, 0) != nullptr;
+        const bool ok = table.count == expectedCount && (expectedCount == 0) == (table.entries == nullptr) &&
+                        stored == (expectedCount != 0);
+        fflush(stdout);
         _exit(ok ? 0 : 1);
     }
+    close(outPipe[1]);
     close(errPipe[1]);
-    std::string err;
     char buf[256];
     ssize_t n;
-    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+    while ((n = read(outPipe[0], buf, sizeof buf)) > 0) a.out.append(buf, static_cast<size_t>(n));
+    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) a.err.append(buf, static_cast<size_t>(n));
+    close(outPipe[0]);
     close(errPipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(err.rfind("Out of memory error: ", 0), 0u) << err;
+    a.childOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return a;
+}
+
+}  // namespace
+
+// Real allocation failures, in a child process whose address space is capped. A size that cannot be had is
+// halved until one can, and the size used is said; when not even the smallest can be had, the failure goes
+// to the system-error printer, nothing is printed on standard output, and the engine plays on without the
+// table.
+TEST(TableAllocation, SmallerSizesThenNone) {
+    const Allocation reduced = AllocateCapped(256, 100u << 20, 64u * 65536u);
+    EXPECT_TRUE(reduced.childOk);
+    EXPECT_EQ(reduced.out, "Hash table of 256 MB not available, 64 MB used\nHash entries = 4194304\n");
+    EXPECT_EQ(reduced.err, "");
+    const Allocation asked = AllocateCapped(8, 100u << 20, 8u * 65536u);
+    EXPECT_TRUE(asked.childOk);
+    EXPECT_EQ(asked.out, "Hash entries = 524288\n");
+    const Allocation none = AllocateCapped(32, 1u << 20, 0);
+    EXPECT_TRUE(none.childOk);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err.rfind("Out of memory error: ", 0), 0u) << none.err;
 }
 #endif

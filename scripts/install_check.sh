@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Checks the install: "cmake --install" of a build into a temporary prefix, the files there (program, manual
+# page, xboard plugin file, logo, default configuration), then xboard started headless under Xvfb with the
+# engine named by the installed plugin file, playing one short game against itself in an empty folder with a
+# private HOME, so that the engine must find its installed default configuration.
+# Where the machine allows a private mount namespace, the prefix's plugin folder is mounted over the system's
+# (/usr/share/games/plugins) for xboard, as an installed package would place it, and xboard's -autoInstall must
+# then put the engine into its engine list.
+# Usage: scripts/install_check.sh [build dir]   (default build/release)
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath "${1:-$root/build/release}")"
+fail() { echo "install check: FAIL: $*"; exit 1; }
+
+for tool in /usr/games/xboard Xvfb man; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh installs it)"
+done
+[ -x "$build/kelvane" ] || fail "no engine binary in $build"
+
+work="$(mktemp -d /tmp/kelvane-install-XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+plugins="$prefix/share/games/plugins"
+for f in games/kelvane share/man/man6/kelvane.6 share/games/kelvane/kelvane.ini \
+         share/games/plugins/xboard/kelvane.eng share/games/plugins/logos/kelvane.png; do
+  [ -f "$prefix/$f" ] || fail "$f not installed"
+done
+[ -x "$prefix/games/kelvane" ] || fail "the installed program is not executable"
+[ "$("$prefix/games/kelvane" --version)" = "Kelvane 2.28" ] || fail "the installed program's --version"
+man_warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/kelvane.6" 2>&1 >/dev/null)"
+[ -z "$man_warnings" ] || fail "manual page: $man_warnings"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man6/kelvane.6" 2>/dev/null | grep -q "HASH_SIZE" || fail "manual page lacks the configuration keys"
+eng="$plugins/xboard/kelvane.eng"
+[ "$(sed -n 1p "$eng")" = "plugin spec 0.0" ] || fail "plugin file: first line"
+command="$(sed -n 2p "$eng")"
+[ "$command" = "$prefix/games/kelvane" ] || fail "plugin file names '$command', not the installed program"
+sed -n 3p "$eng" | tr ',' '\n' | grep -qx chess || fail "plugin file: no chess variant"
+head -c 8 "$plugins/logos/kelvane.png" | od -An -c | grep -q "P   N   G" || fail "logo is no PNG"
+
+# A free display.
+. "$root/scripts/e2e/xvfb.sh"
+start_xvfb 190 289 "$work/xvfb.log" || fail "could not start Xvfb"
+
+mkdir -p "$work/home" "$work/run"
+xboard_args=(-fcp "$command" -scp "$command" -matchGames 1 -tc 0:02 -inc 0 -adjudicateDrawMoves 40
+             -sgf "$work/game.pgn" -saveSettingsOnExit false -popupExitMessage false
+             -debug -nameOfDebugFile "$work/xboard.debug")
+run_xboard() {
+  (cd "$work/run" && env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" timeout 120 "$@") >"$work/xboard.out" 2>&1
+}
+mounted=no
+if unshare -m true 2>/dev/null && [ -d /usr/share/games/plugins ]; then
+  # xboard looks for plugin files and logos in the system folders only.
+  inner="mount --bind '$plugins' /usr/share/games/plugins && exec /usr/games/xboard -autoInstall chess \"\$@\""
+  if run_xboard unshare -m sh -c "$inner" xboard "${xboard_args[@]}"; then mounted=yes; fi
+fi
+if [ "$mounted" = no ]; then
+  run_xboard /usr/games/xboard "${xboard_args[@]}" || { tail -5 "$work/xboard.out"; fail "xboard did not finish the game"; }
+fi
+grep -q '^\[White "Kelvane 2.28"\]' "$work/game.pgn" 2>/dev/null || fail "no game of Kelvane in xboard's PGN"
+grep -q '^\[Result "\(1-0\|0-1\|1/2-1/2\)"\]' "$work/game.pgn" || fail "the game did not finish"
+grep -q 'myname="Kelvane 2.28"' "$work/xboard.debug" || fail "xboard did not see the engine's features"
+if grep -q "No configuration file!" "$work/xboard.debug"; then fail "the engine did not find its installed configuration"; fi
+# xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file;
+# Options > Save Settings Now (clicked with xdotool) writes the list into the settings file.
+listed=no
+if [ "$mounted" = yes ]; then
+  command -v xdotool >/dev/null 2>&1 || fail "xdotool is not installed (scripts/setup.sh installs it)"
+  (cd "$work/run" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" unshare -m sh -c \
+     "mount --bind '$plugins' /usr/share/games/plugins && exec /usr/games/xboard -autoInstall chess -ncp \
+      -saveSettingsFile '$work/settings' -saveSettingsOnExit false" >"$work/xboard-list.out" 2>&1) &
+  list_pid=$!
+  for _ in $(seq 100); do
+    window="$(DISPLAY="$display" xdotool search --name '^XBoard' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  for _ in 1 2 3; do
+    [ -s "$work/settings" ] && break
+    sleep 1
+    DISPLAY="$display" xdotool mousemove 338 14 click 1 2>/dev/null   # Options (the window stands at 0,0)
+    sleep 0.7
+    DISPLAY="$display" xdotool mousemove 395 265 click 1 2>/dev/null  # Save Settings Now
+    sleep 1
+  done
+  kill "$list_pid" 2>/dev/null
+  wait "$list_pid" 2>/dev/null
+  [ -s "$work/settings" ] || fail "xboard wrote no settings file (menu not reached)"
+  awk '/^-firstChessProgramNames/ { on = 1 } on { print } on && /^}/ { exit }' "$work/settings" | grep -qF "$command" ||
+    fail "xboard's engine list lacks the installed engine"
+  listed=yes
+fi
+echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"
