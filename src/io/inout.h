@@ -2,9 +2,11 @@
 // result and error printing.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "board/types.h"
+#include "io/linereader.h"
 
 class Game;
 class LineReader;
@@ -35,6 +37,32 @@ public:
     char bookPath[4096] = {};
     char egtbPath[4096] = {};
 
+    // Fixed time per move from "st", in milliseconds; 0 under a clock ("level").
+    int moveTime = 0;
+    // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
+    int memoryLimit = 0;
+    bool tablesPending = false;
+    // The tablebase settings changed by an option; the probe is built afresh when no search runs.
+    bool tablebasesPending = false;
+    // Rebuilds the tablebase probe from egtbPath and egtbCacheSize (set where the probe is created).
+    void (*reloadTablebases)() = nullptr;
+
+    // What a move costs beyond its search, as measured from the input line to the "move" line and from the
+    // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
+    int moveOverhead = 0;
+    // Steady-clock milliseconds when the line being carried out was read.
+    int64_t lineTime = 0;
+    // The engine's clock at its last turn, the search time of that turn, and whether "time" came since.
+    int lastTurnClock = -1;
+    int lastSearchMs = 0;
+    bool clockSinceTurn = false;
+
+    // Lines that arrived while the engine thought on its move, carried out after it, in order.
+    static constexpr int MAX_DEFERRED = 32;
+    char deferred[MAX_DEFERRED][LineReader::MAX_LINE + 2] = {};
+    int deferredFirst = 0;
+    int deferredCount = 0;
+
     // Clock values beyond this many milliseconds are taken as this (about eleven days).
     static constexpr int MAX_CLOCK_MS = 1000000000;
 
@@ -54,8 +82,80 @@ public:
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
+    // What a line read while the engine thinks on its own move does to that search.
+    enum BusyAction {
+        BUSY_DONE,     // carried out at once; the search goes on
+        BUSY_LATER,    // kept and carried out after the move; the search goes on
+        BUSY_MOVE_NOW, // the engine moves at once with the best move so far
+        BUSY_ABANDON   // the search ends without a move; the line is carried out next
+    };
+    BusyAction LineWhileThinking(const char* line);
+    // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
+    static void PrintFeatures();
+    // Makes the tables follow "memory" and the options once no search runs.
+    void ApplyPendingSettings();
+    // Adds a measured cost of a move beyond its search (milliseconds) to moveOverhead.
+    void NoteMoveOverhead(int64_t ms);
 
 private:
+    // One row of the command table: how the line is matched, the word, whether a running pondering or
+    // analysis is stopped first, what the line does while the engine thinks on its move, and the handler.
+    enum MatchKind { MATCH_MOVE, MATCH_WHOLE, MATCH_PREFIX, MATCH_WORD };
+    struct Command {
+        MatchKind match;
+        const char* word;
+        bool stopsThread;
+        BusyAction busy;
+        void (InOut::*handler)(char* line);
+    };
+    static const Command* FindCommand(const char* line);
+    void Execute(char* line);
+    bool Defer(const char* line);
+    void Unknown(char* line);
+
+    // Handlers of the table rows.
+    void XboardLine(char* line);
+    void ProtocolVersion(char* line);
+    void PerftCommand(char* line);
+    void SetBoardCommand(char* line);
+    void PrintBoard(char* line);
+    void TimeCommand(char* line);
+    void Quit(char* line);
+    void White(char* line);
+    void Black(char* line);
+    void New(char* line);
+    void Easy(char* line);
+    void Hard(char* line);
+    void Post(char* line);
+    void NoPost(char* line);
+    void LevelCommand(char* line);
+    void Undo(char* line);
+    void Remove(char* line);
+    void Force(char* line);
+    void AnalyzeCommand(char* line);
+    void Exit(char* line);
+    void MoveTime(char* line);
+    void SearchDepthCommand(char* line);
+    void OpponentTime(char* line);
+    void ResultCommand(char* line);
+    void RatingCommand(char* line);
+    void MoveNow(char* line);
+    void ProfileCommand(char* line);
+    void TestEvalCommand(char* line);
+    void EvalCommand(char* line);
+    void OrdCommand(char* line);
+    void QEvalCommand(char* line);
+    void BookCommand(char* line);
+    void MakeBookCommand(char* line);
+    void CheckBookCommand(char* line);
+    void AnnotateCommand(char* line);
+    void Ping(char* line);
+    void Memory(char* line);
+    void Option(char* line);
+    void Ignore(char* line);
+    // Restarts the analysis of the current position when in analysis mode.
+    void Reanalyze();
+
     void OpponentMove(char* line);
     void Go(char* line);
     void Perft(const char* line);

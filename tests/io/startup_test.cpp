@@ -9,7 +9,11 @@
 
 namespace {
 
-std::vector<std::string> Startup(const std::string* ini, std::vector<std::string> extraFiles = {}) {
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// The start-up lines; the two feature lines just before "feature done=1" are checked and left out.
+std::vector<std::string> Startup(const std::string* ini, std::vector<std::string> extraFiles = {},
+                                 std::string* features = nullptr) {
     TempDir dir;
     if (ini) dir.Write("kelvane.ini", *ini);
     for (const std::string& f : extraFiles) dir.Write(f, std::string(97, '\0'));
@@ -18,12 +22,16 @@ std::vector<std::string> Startup(const std::string* ini, std::vector<std::string
     EXPECT_TRUE(engine.ReadStartup(lines));
     engine.Send("quit\n");
     EXPECT_EQ(engine.WaitExit(), 0);
+    if (lines.size() < 4) return lines;
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 3], EngineProcess::kFeatureLine);
+    EXPECT_TRUE(StartsWith(lines[n - 2], "feature ping=1 ")) << lines[n - 2];
+    if (features) *features = lines[n - 2];
+    lines.erase(lines.end() - 3, lines.end() - 1);
     return lines;
 }
 
 std::vector<std::string> Startup(const std::string& ini) { return Startup(&ini); }
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 }  // namespace
 
@@ -92,15 +100,32 @@ TEST(StartupTest, BookPath) {
     EXPECT_EQ(lines[4], "feature done=1");
 }
 
+// A GUI reads the features up to "feature done=1": they come before it, after the start-up lines, and
+// declare what the engine supports with the settings of the configuration file as the options' values.
+TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
+    std::string features;
+    Startup(nullptr, {}, &features);
+    EXPECT_EQ(features,
+              "feature ping=1 sigint=0 memory=1 nps=0 variants=\"normal\" option=\"Book File -file \" "
+              "option=\"Book Learning -check 1\" option=\"Tablebase Path -path \" "
+              "option=\"Tablebase Cache MB -spin 8 0 65536\" option=\"Minimum Output Depth -spin 4 0 64\"");
+    const std::string ini = "BOOK_PATH b.bin\nBOOKLEARNING 0\nEGTB_CACHE_SIZE 16\nMINOUT 2\n";
+    Startup(&ini, {"b.bin"}, &features);
+    for (const char* option : {"option=\"Book File -file b.bin\"", "option=\"Book Learning -check 0\"",
+                               "option=\"Tablebase Cache MB -spin 16 0 65536\"",
+                               "option=\"Minimum Output Depth -spin 2 0 64\""})
+        EXPECT_NE(features.find(option), std::string::npos) << option << " in " << features;
+}
+
 TEST(StartupTest, QuitAndEndOfInput) {
     TempDir dir;
     {
-        // Only the line made of quit and its newline ends the loop.
+        // Only the line made of quit and its newline ends the loop; the others are not commands.
         EngineProcess engine(dir.path());
         std::vector<std::string> lines;
         ASSERT_TRUE(engine.ReadStartup(lines));
         engine.Send("quit now\nquit \n");
-        EXPECT_TRUE(engine.Sync().empty());
+        EXPECT_EQ(engine.Sync(), std::vector<std::string>(2, "Error (unknown command): quit"));
         engine.Send("quit\nxboard\n");
         EXPECT_EQ(engine.WaitExit(), 0);
     }

@@ -73,12 +73,20 @@ TEST_F(ThreadedTranscriptTest, EngineMoves) {
     EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
     EXPECT_TRUE(t.Run("").empty());
 
-    // white and go: the engine plays White; black and go in the initial position: nothing.
-    t.engine().Send("new\nwhite\ngo\n");
+    // white and go: the engine plays White; go plays the side to move whatever colour was set before.
+    for (const char* colour : {"white\n", "black\n", "force\n", ""}) {
+        t.engine().Send(std::string("new\n") + colour + "go\n");
+        Position start;
+        reply = ReadMove(t);
+        EXPECT_TRUE(PlayLegal(start, reply)) << colour << reply;
+    }
+    // ... also in analysis, which go ends.
+    t.engine().Send("new\nanalyze\ngo\n");
+    std::vector<std::string> before;
+    reply = ReadMove(t, &before);
     Position start;
-    reply = ReadMove(t);
     EXPECT_TRUE(PlayLegal(start, reply)) << reply;
-    EXPECT_TRUE(t.Run("new\nblack\ngo\n").empty());
+    EXPECT_TRUE(t.Run("").empty());
 
     // After force, moves and go, the engine plays the side to move and keeps that colour.
     t.engine().Send("new\nforce\ne2e4\ne7e5\ngo\n");
@@ -242,17 +250,19 @@ TEST_F(ThreadedTranscriptTest, Pondering) {
     EXPECT_EQ(replay.Quit(), 0);
 
     // xboard interrupts a pondering engine when the opponent moves; the engine goes on and answers.
-    t.engine().Send("new\nblack\ngo\n");
+    t.engine().Send("new\nd2d4\n");
+    Position p3;
+    ASSERT_TRUE(PlayLegal(p3, "d2d4"));
+    const std::string first = ReadMove(t);
+    ASSERT_TRUE(PlayLegal(p3, first)) << first;
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
     t.engine().Signal(SIGINT);
-    t.engine().Send("d2d4\n");
-    Position p3;
-    ASSERT_TRUE(PlayLegal(p3, "d2d4"));
+    t.engine().Send("c2c4\n");
+    ASSERT_TRUE(PlayLegal(p3, "c2c4"));
     EXPECT_TRUE(PlayLegal(p3, ReadMove(t)));
 
-    // go on the opponent's turn ponders instead of thinking; quit ends the ponder search and the program.
-    t.engine().Send("new\nblack\ngo\n");
+    // quit ends the ponder search and the program.
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
     EXPECT_EQ(t.Quit(), 0);
