@@ -6,13 +6,15 @@
 
 class EngineProcess {
 public:
-    // Starts the engine in the given working directory (KELVANE_BINARY, or $KELVANE_TEST_BINARY when set).
-    explicit EngineProcess(const std::string& workDir);
+    // Starts the engine in the given working directory (KELVANE_BINARY, or $KELVANE_TEST_BINARY when set),
+    // with its address space limited to addressSpaceBytes when that is not 0.
+    explicit EngineProcess(const std::string& workDir, unsigned long long addressSpaceBytes = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     // Sends a signal to the engine process.
     void Signal(int signal);
     // Writes text as it is (add the newline yourself).

@@ -10,51 +10,9 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
-#include "io/transcript.h"
+#include "io/search_transcript.h"
 
 namespace {
-
-constexpr int kMoveTimeoutMs = 60000;
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
-
-// A thinking line: depth, score, time, nodes, then the principal line. Returns the depth, or -1.
-int ThinkingDepth(const std::string& s, std::string* firstMove = nullptr) {
-    int depth, score, time, nodes, used = 0;
-    if (s.size() < 2 || s[0] != ' ') return -1;
-    if (std::sscanf(s.c_str(), "%d %d %d %d%n", &depth, &score, &time, &nodes, &used) != 4) return -1;
-    if (firstMove) {
-        char move[16] = {};
-        *firstMove = std::sscanf(s.c_str() + used, "%15s", move) == 1 ? move : "";
-    }
-    return depth;
-}
-
-// Plays a move text on a position after checking that it is legal there.
-bool PlayLegal(Position& pos, const std::string& text) {
-    Move m;
-    pos.StringLongToMove(text.c_str(), &m);
-    if (!pos.IsPseudoLegal(m)) return false;
-    static MoveStruct records[64];
-    static int used = 0;
-    MoveStruct& r = records[used++ % 64];
-    r.move = m;
-    pos.MakeMove(r);
-    if (pos.InCheck(pos.side ^ 1)) {
-        pos.UndoMove(r);
-        return false;
-    }
-    return true;
-}
-
-// Reads up to the engine's move line; returns the move text ("" on a timeout).
-std::string ReadMove(Transcript& t, std::vector<std::string>* before = nullptr) {
-    std::vector<std::string> seen;
-    if (!t.engine().ReadUntil(IsMoveLine, seen, kMoveTimeoutMs)) return "";
-    if (before) before->assign(seen.begin(), seen.end() - 1);
-    return seen.back().substr(5);
-}
 
 class ThreadedTranscriptTest : public ::testing::Test {
 protected:
