@@ -57,6 +57,11 @@ public:
     int lastSearchMs = 0;
     bool clockSinceTurn = false;
 
+    // The board of the "edit" command while it is being set up ('.' for an empty square, FEN letters).
+    bool editing = false;
+    char editBoard[64] = {};
+    int editColour = 0;
+
     // Lines that arrived while the engine thought on its move, carried out after it, in order.
     static constexpr int MAX_DEFERRED = 32;
     char deferred[MAX_DEFERRED][LineReader::MAX_LINE + 2] = {};
@@ -153,6 +158,10 @@ private:
     void Memory(char* line);
     void Option(char* line);
     void Ignore(char* line);
+    void Edit(char* line);
+    // One line inside edit mode; "." ends it and sets the position up.
+    void EditLine(char* line);
+    void FinishEdit();
     // Restarts the analysis of the current position when in analysis mode.
     void Reanalyze();
 

@@ -65,6 +65,7 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "protover", KEEP, BUSY_LATER, &InOut::ProtocolVersion},
         {MATCH_WORD, "ping", KEEP, BUSY_LATER, &InOut::Ping},
         {MATCH_WHOLE, "remove", STOP, BUSY_ABANDON, &InOut::Remove},
+        {MATCH_WHOLE, "edit", STOP, BUSY_ABANDON, &InOut::Edit},
         {MATCH_WORD, "memory", KEEP, BUSY_LATER, &InOut::Memory},
         {MATCH_WORD, "option", KEEP, BUSY_LATER, &InOut::Option},
         // Words a GUI sends that need no action.
@@ -76,7 +77,6 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "draw", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "hint", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "bk", KEEP, BUSY_DONE, &InOut::Ignore},
-        {MATCH_WORD, "edit", KEEP, BUSY_DONE, &InOut::Ignore},
         // The periodic status request of analysis, which the engine does not answer.
         {MATCH_WORD, ".", KEEP, BUSY_DONE, &InOut::Ignore},
     };
@@ -111,6 +111,10 @@ void InOut::ParseInput(char* line) {
 }
 
 void InOut::Execute(char* line) {
+    if (editing) {
+        EditLine(line);
+        return;
+    }
     const Command* c = FindCommand(line);
     if (c == nullptr) {
         Unknown(line);

@@ -217,3 +217,31 @@ TEST(TranscriptTest, IllegalMoves) {
     EXPECT_EQ(out[2], "r . . . . r k . ");
     EXPECT_EQ(t.Quit(), 0);
 }
+
+// The old set-up by "edit" (pychess's before it knows setboard, recorded): the board is cleared, pieces are
+// placed colour by colour, "." sets the position up with the side to move kept and castling where king and
+// rook stand at home. Nothing is printed for the placements.
+TEST(TranscriptTest, EditSetsUpAPosition) {
+    Transcript t;
+    std::string placements = "new\nforce\nedit\n#\n";
+    for (const char* p : {"Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bf1", "Ng1", "Rh1", "Pa2", "Pb2", "Pc2", "Pd2",
+                          "Pe2", "Pf2", "Pg2", "Ph2", "c", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7", "Pg7", "Ph7",
+                          "Ra8", "Nb8", "Bc8", "Qd8", "Ke8", "Bf8", "Ng8", "Rh8", "c", "."})
+        placements += std::string(p) + "\n";
+    EXPECT_TRUE(t.Run(placements).empty());
+    const std::vector<std::string> initial = t.Run("print\n");
+    EXPECT_EQ(initial, Transcript().Run("print\n"));
+    // Black to move through xboard's a2a3 idiom; x empties a square; castling only where the pieces allow.
+    EXPECT_TRUE(t.Run("new\nforce\na2a3\nedit\n#\nKe1\nRh1\nRa2\nc\nKe8\nRa8\nxa8\nPh7\n.\n").empty());
+    std::vector<std::string> out = t.Run("print\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    EXPECT_EQ(out[0], "Ke1ke8Ra2Rh1ph7");
+    EXPECT_EQ(out[12], ">> e.p.=0 castle=1 0 0 0");
+    EXPECT_EQ(out[13], ">> moves black");
+    EXPECT_TRUE(t.Run("e8d8\n").empty());
+    // An empty board parks the engine silently; a board without kings is reported.
+    EXPECT_TRUE(t.Run("edit\n#\n.\n").empty());
+    EXPECT_EQ(t.Run("edit\n#\nPa2\n.\n"), (std::vector<std::string>{"tellusererror Illegal position"}));
+    EXPECT_EQ(t.Run("print\n")[13], ">> moves white");
+    EXPECT_EQ(t.Quit(), 0);
+}
