@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the end-to-end games need, when it is missing (Debian; run as root).
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xboard hoichess phalanx stockfish)
+packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xboard xdotool hoichess phalanx stockfish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -23,9 +23,9 @@ protected:
 
 const char* const kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Starts a long search on the engine's move (a fixed ten minutes a move) and waits for its first lines.
+// Starts a long search on the engine's move (a fixed 100 minutes a move) and waits for its first lines.
 void StartThinking(Transcript& t, const std::string& before = "") {
-    t.engine().Send("new\npost\nst 600\n" + before + "e2e4\n");
+    t.engine().Send("new\npost\nst 6000\n" + before + "e2e4\n");
     std::vector<std::string> seen;
     ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return ThinkingDepth(l) >= 4; }, seen,
                                      kMoveTimeoutMs));
@@ -55,7 +55,7 @@ TEST_F(ThreadedProtocolTest, MoveNow) {
     ASSERT_TRUE(PlayLegal(pos, "e2e4"));
     const std::string reply = ReadMove(t);
     EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
-    // Well before its ten minutes.
+    // Well before its 100 minutes (a search that ignored "?" would take longer than the test waits).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_TRUE(t.Run("").empty());
     EXPECT_EQ(t.Quit(), 0);
@@ -140,7 +140,7 @@ TEST_F(ThreadedProtocolTest, XboardNewGameAndMoveNow) {
     ASSERT_TRUE(PingPong(t, 1, before));
     EXPECT_FALSE(AnyMoveLine(before));
     // The new game goes on normally: the engine answers as Black, and Move Now (ping then "?") works.
-    t.engine().Send("st 600\nd2d4\n");
+    t.engine().Send("st 6000\nd2d4\n");
     std::vector<std::string> seen;
     ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return ThinkingDepth(l) >= 4; }, seen,
                                      kMoveTimeoutMs));
