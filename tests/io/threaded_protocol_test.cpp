@@ -1,5 +1,5 @@
 // Transcripts of the protocol as GUIs speak it while the engine searches: the command sequences that
-// pychess, gnome-chess and xboard send (recorded from those GUIs), input read while the engine thinks on its
+// pychess, gnome-chess, ChessX and xboard send (recorded from those GUIs), input read while the engine thinks on its
 // move (move now, the commands that end the search, those carried out at once and those that wait for the
 // move), scores for the side to move, set-ups in force and analysis modes, take-backs, pondering stopped by
 // easy, a perft stopped by input, and a search when no thread can be started.
@@ -314,17 +314,48 @@ TEST_F(ThreadedProtocolTest, RemoveKeepsTheColour) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
-// st is a fixed time per move: st 2 thinks for most of two seconds, not for a fortieth of them.
-TEST_F(ThreadedProtocolTest, FixedTimePerMove) {
+// ChessX's analysis (recorded): each position comes as setboard, post, st 3, go; the engine thinks for the
+// fixed time per move (not a fortieth of it) and moves, with either side to move.
+TEST_F(ThreadedProtocolTest, ChessxAnalysis) {
     Transcript t;
-    t.engine().Send("nopost\nst 2\nnew\nwhite\n");
+    t.engine().Send("xboard\nprotover 2\naccepted done\naccepted done\naccepted setboard\nrejected san\n"
+                    "accepted analyze\nrejected myname\n");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l == "feature done=1"; }, seen,
+                                     kMoveTimeoutMs));
     t.Run("");
-    const auto start = std::chrono::steady_clock::now();
-    t.engine().Send("go\n");
-    Position pos;
-    EXPECT_TRUE(PlayLegal(pos, ReadMove(t)));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"}) {
+        SCOPED_TRACE(fen);
+        const auto start = std::chrono::steady_clock::now();
+        t.engine().Send(std::string("setboard ") + fen + "\npost\nst 3\ngo\n");
+        std::vector<std::string> before;
+        const std::string move = ReadMove(t, &before);
+        Position pos(fen);
+        EXPECT_TRUE(PlayLegal(pos, move)) << move;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        int lines = 0;
+        for (const std::string& l : before) lines += ThinkingDepth(l) >= 4;
+        EXPECT_GT(lines, 0);
+    }
     EXPECT_EQ(t.Quit(), 0);
+}
+
+// gnome-chess with the engine as Black (recorded): each user move comes as force, the move, go; its undo
+// button sends force and undo twice; at the end it closes the input.
+TEST_F(ThreadedProtocolTest, GnomeChessEngineAsBlack) {
+    Transcript t;
+    t.engine().Send("xboard\nrandom\neasy\nsd 2\n");
+    t.Run("");
+    Position pos;
+    t.engine().Send("force\ne2e4\ngo\n");
+    ASSERT_TRUE(PlayLegal(pos, "e2e4"));
+    ASSERT_TRUE(PlayLegal(pos, ReadMove(t)));
+    t.engine().Send("force\nundo\nforce\nundo\nforce\nd2d4\ngo\n");
+    Position again;
+    ASSERT_TRUE(PlayLegal(again, "d2d4"));
+    EXPECT_TRUE(PlayLegal(again, ReadMove(t)));
+    EXPECT_EQ(t.engine().CloseAndWait(), 0);
 }
 
 // easy ends a ponder search at once: once it is answered, no thinking line follows.
