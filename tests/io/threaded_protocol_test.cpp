@@ -1,8 +1,8 @@
 // Transcripts of the protocol as GUIs speak it while the engine searches: the command sequences that
-// pychess, gnome-chess, ChessX and xboard send (recorded from those GUIs), input read while the engine thinks on its
-// move (move now, the commands that end the search, those carried out at once and those that wait for the
-// move), scores for the side to move, set-ups in force and analysis modes, take-backs, pondering stopped by
-// easy, a perft stopped by input, and a search when no thread can be started.
+// pychess, gnome-chess, ChessX and xboard send (recorded from those GUIs), input read while the engine thinks
+// on its move (move now, the commands that end the search, those carried out at once and those that wait
+// for the move), scores for the side to move, set-ups in force and analysis modes, take-backs, pondering
+// stopped by easy, a perft stopped by input, and a search when no thread can be started.
 #include <gtest/gtest.h>
 
 #include <chrono>
