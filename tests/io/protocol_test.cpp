@@ -245,3 +245,16 @@ TEST(TranscriptTest, EditSetsUpAPosition) {
     EXPECT_EQ(t.Run("print\n")[13], ">> moves white");
     EXPECT_EQ(t.Quit(), 0);
 }
+
+// A game from a set-up position (xboard with -lgf): new, force, setboard, then the moves already played.
+// The set-up keeps force mode, so the engine answers none of them.
+TEST(TranscriptTest, SetBoardKeepsForceMode) {
+    Transcript t;
+    EXPECT_TRUE(t.Run("new\nforce\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ne2e4\ne7e5\n"
+                      "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\na1a7\ne8f8\n")
+                    .empty());
+    const std::vector<std::string> out = t.Run("print\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    EXPECT_EQ(out[0], "Ke1kf8Ra7");
+    EXPECT_EQ(t.Quit(), 0);
+}
