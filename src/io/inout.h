@@ -52,9 +52,10 @@ public:
     int moveOverhead = 0;
     // Steady-clock milliseconds when the line being carried out was read.
     int64_t lineTime = 0;
-    // The engine's clock at its last turn, the search time of that turn, and whether "time" came since.
+    // The engine's clock at its last turn, the time granted to that turn's search, and whether "time"
+    // came since.
     int lastTurnClock = -1;
-    int lastSearchMs = 0;
+    int lastGrantedMs = 0;
     bool clockSinceTurn = false;
 
     // The board of the "edit" command while it is being set up ('.' for an empty square, FEN letters).

@@ -40,7 +40,7 @@ void InOut::EngineTurn(char* line) {
     // The GUI's clock shows what the last move really cost: what it took beyond the time the search had.
     if (clockSinceTurn && lastTurnClock >= 0) {
         const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
-        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastSearchMs);
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
     }
     lastTurnClock = -1;
     const int timeMs = game->TimeStrategy(timeLeft);
@@ -54,7 +54,7 @@ void InOut::EngineTurn(char* line) {
     std::printf("move %s\n", line);
     // What the move cost beyond the time granted to its search: waiting for a pondering to stop, starting
     // and stopping the thread, the iterations that always complete, making and printing the move.
-    lastSearchMs = timeMs;
+    lastGrantedMs = timeMs;
     NoteMoveOverhead((NowMs() - begin) - timeMs);
     lastTurnClock = timeLeft;
     clockSinceTurn = false;
