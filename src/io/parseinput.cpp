@@ -5,18 +5,18 @@
 
 #include "game/game.h"
 #include "io/inout.h"
+#include "io/textscan.h"
 
 namespace {
 
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
 bool IsCoordinateMove(const char* l) { return IsFile(l[0]) && IsRank(l[1]) && IsFile(l[2]) && IsRank(l[3]); }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The line's first word is word: it follows no blank and a blank or the line's end follows it.
 bool FirstWord(const char* line, const char* word) {
     const size_t n = std::strlen(word);
-    return std::strncmp(line, word, n) == 0 && (line[n] == 0 || IsBlank(line[n]));
+    return std::strncmp(line, word, n) == 0 && (line[n] == 0 || TextScan::IsBlank(line[n]));
 }
 
 }  // namespace
@@ -131,10 +131,10 @@ void InOut::Unknown(char* line) {
     // Blank lines are ignored; any other word the engine does not know is reported in the protocol's form,
     // so that a GUI does not wait for an effect that will not come.
     const char* p = line;
-    while (*p && IsBlank(*p)) ++p;
+    while (*p && TextScan::IsBlank(*p)) ++p;
     if (*p == 0) return;
     int n = 0;
-    while (p[n] && !IsBlank(p[n]) && n < 64) ++n;
+    while (p[n] && !TextScan::IsBlank(p[n]) && n < 64) ++n;
     std::printf("Error (unknown command): %.*s\n", n, p);
 }
 

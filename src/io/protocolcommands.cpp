@@ -9,7 +9,6 @@
 #include "io/textscan.h"
 
 void InOut::OpponentMove(char* line) {
-    game->StopST();
     const int result = game->PlayMove(line);
     if (result != PLAY_ON) {
         InputMoveError(result, line);
