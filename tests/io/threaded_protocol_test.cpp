@@ -255,6 +255,32 @@ TEST_F(ThreadedProtocolTest, PychessAnalysis) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// Scid's analysis window (recorded): xboard, protover 2, ponder off (Crafty's word, answered as unknown),
+// post, then setboard and analyze; each change of position comes as exit, force, setboard, analyze. Scid
+// reads the scores as the side to move's.
+TEST_F(ThreadedProtocolTest, ScidAnalysis) {
+    Transcript t;
+    t.engine().Send("xboard\nprotover 2\nponder off\npost\n");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l == "Error (unknown command): ponder"; },
+                                     seen, kMoveTimeoutMs));
+    t.engine().Send(std::string("setboard ") + kInitialFen + "\nanalyze\n");
+    for (const char* fen : {"4k3/8/8/3q4/8/1P6/P1P5/1K6 b - - 0 1", "1k6/p1p5/1p6/8/3Q4/8/8/4K3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        t.engine().Send(std::string("exit\nforce\nsetboard ") + fen + "\nanalyze\n");
+        std::vector<std::string> before;
+        ASSERT_TRUE(PingPong(t, 1, before));
+        int score = 0;
+        seen.clear();
+        ASSERT_TRUE(t.engine().ReadUntil([&](const std::string& l) { return ThinkingDepth(l, nullptr, &score) >= 5; },
+                                         seen, kMoveTimeoutMs));
+        EXPECT_GT(score, 400);
+        EXPECT_FALSE(AnyMoveLine(seen));
+    }
+    t.engine().Send("exit\n");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
 // Set-ups, new games and take-backs during analysis stay in analysis and analyse the new position; a move
 // is then analysed, not answered.
 TEST_F(ThreadedProtocolTest, AnalysisFollowsSetupsAndTakeBacks) {
