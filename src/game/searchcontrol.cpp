@@ -136,6 +136,8 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
+    const int stopDepth = stopDepthForMove;
+    stopDepthForMove = 3;
     Move bookMove = NOMOVE;
     if (book.GetNextMove(bookMove, position.side) && IsLegalMove(bookMove)) {
         move = bookMove;
@@ -143,8 +145,7 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
         return 0;
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
-    searchtree.stopDepth = stopDepthForMove;
-    stopDepthForMove = 3;
+    searchtree.stopDepth = stopDepth;
     searchtree.bestMove = NOMOVE;
     if (StartAndWaitST(timeMs) != 0) {
         move = NOMOVE;
