@@ -76,7 +76,7 @@ match() {
 # increment with pondering. xboard uses ping throughout, since the engine announces it.
 match sudden-death 40 -tc 0:10 -inc 0 -xponder
 match sudden-death-5 30 -tc 0:05 -inc 0 -xponder
-match moves-per-control 40 -tc 0:10 -mps 40 -ponder
+match moves-per-control 80 -tc 0:10 -mps 40 -ponder
 match increment 80 -tc 0:04 -inc 0.2 -ponder
 
 # xboard's menus while the engine thinks: New Game (Ctrl+N) must end the search at once with no stale move,

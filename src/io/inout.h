@@ -9,7 +9,6 @@
 #include "io/linereader.h"
 
 class Game;
-class LineReader;
 
 class InOut {
 public:
@@ -78,8 +77,9 @@ public:
     // Reads the configuration file; -1 (after "No configuration file!") when it cannot be read.
     int ParseInitFile(const char* fileName);
     void SetGame(Game* g) { game = g; }
-    // Carries out one input line (with its newline). The line buffer holds 4096 bytes and may be
-    // overwritten with the engine's move text.
+    // Carries out one input line (with its newline), then the lines kept while the engine thought on its
+    // move. The line buffer holds LineReader::MAX_LINE + 2 bytes and may be overwritten (the engine's move
+    // text, the kept lines).
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override { inout.SetGame(nullptr); }
     static void Parse(const std::string& text) {
-        char line[4096];
+        char line[LineReader::MAX_LINE + 2];
         std::strncpy(line, text.c_str(), sizeof line - 1);
         line[sizeof line - 1] = 0;
         testing::internal::CaptureStdout();
