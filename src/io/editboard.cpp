@@ -34,21 +34,24 @@ void InOut::Edit(char*) {
     editing = true;
 }
 
-void InOut::EditLine(char* line) {
+bool InOut::EditLine(char* line) {
     const char c = line[0];
-    if (c == '#') {
+    const bool placement = (c == 'x' || PieceIndex(c) >= 0) && SquareOf(line + 1) >= 0 && line[3] == '\n';
+    if (c == '#' && line[1] == '\n') {
         std::memset(editBoard, '.', sizeof editBoard);
     } else if (c == 'c' && line[1] == '\n') {
         editColour ^= 1;
-    } else if (c == '.' && line[1] == '\n') {
+    } else if (placement) {
+        const int sq = SquareOf(line + 1);
+        editBoard[sq] = c == 'x' ? '.' : static_cast<char>(editColour == WHITE ? c : c + 32);
+    } else {
+        // "." ends edit mode; any other line ends it too (a GUI that left out the "."), and is then
+        // carried out as a command.
         editing = false;
         FinishEdit();
-    } else if (c == 'x' || PieceIndex(c) >= 0) {
-        const int sq = SquareOf(line + 1);
-        if (sq < 0) return;
-        editBoard[sq] = c == 'x' ? '.' : static_cast<char>(editColour == WHITE ? c : c + 32);
+        return c == '.' && line[1] == '\n';
     }
-    // Anything else inside edit mode is not a placement and is ignored.
+    return true;
 }
 
 void InOut::FinishEdit() {

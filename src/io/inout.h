@@ -160,8 +160,9 @@ private:
     void Option(char* line);
     void Ignore(char* line);
     void Edit(char* line);
-    // One line inside edit mode; "." ends it and sets the position up.
-    void EditLine(char* line);
+    // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
+    // the position up.
+    bool EditLine(char* line);
     void FinishEdit();
     // Restarts the analysis of the current position when in analysis mode.
     void Reanalyze();

@@ -111,10 +111,7 @@ void InOut::ParseInput(char* line) {
 }
 
 void InOut::Execute(char* line) {
-    if (editing) {
-        EditLine(line);
-        return;
-    }
+    if (editing && EditLine(line)) return;
     const Command* c = FindCommand(line);
     if (c == nullptr) {
         Unknown(line);

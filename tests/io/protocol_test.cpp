@@ -243,6 +243,10 @@ TEST(TranscriptTest, EditSetsUpAPosition) {
     EXPECT_TRUE(t.Run("edit\n#\n.\n").empty());
     EXPECT_EQ(t.Run("edit\n#\nPa2\n.\n"), (std::vector<std::string>{"tellusererror Illegal position"}));
     EXPECT_EQ(t.Run("print\n")[13], ">> moves white");
+    // A line that is no edit command ends edit mode (as "." would) and is carried out.
+    const std::vector<std::string> out2 = t.Run("edit\n#\nKa1\nc\nKh8\nprint\n");
+    ASSERT_EQ(out2.size(), kDiagramLines);
+    EXPECT_EQ(out2[0], "Ka1kh8");
     EXPECT_EQ(t.Quit(), 0);
 }
 
