@@ -57,6 +57,8 @@ int Game::WaitForSearch(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     LineReader* input = inout.input;
+    // Lines already kept (the search was started by one of them) may hold one that ends it.
+    if (input && inout.AbandonPending()) return 1;
     std::unique_lock<std::mutex> lock(doneMutex);
     for (;;) {
         if (searchDone) return 0;

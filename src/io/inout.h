@@ -96,6 +96,8 @@ public:
         BUSY_ABANDON   // the search ends without a move; the line is carried out next
     };
     BusyAction LineWhileThinking(const char* line);
+    // A kept line that ends a search waits behind the one starting now: that search ends at once.
+    bool AbandonPending();
     // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
     static void PrintFeatures();
     // Makes the tables follow "memory" and the options once no search runs.

@@ -162,3 +162,11 @@ InOut::BusyAction InOut::LineWhileThinking(const char* line) {
     }
     return action;
 }
+
+bool InOut::AbandonPending() {
+    for (int i = 0; i < deferredCount; ++i) {
+        const Command* c = FindCommand(deferred[(deferredFirst + i) % MAX_DEFERRED]);
+        if (c && c->busy == BUSY_ABANDON) return true;
+    }
+    return false;
+}

@@ -420,6 +420,15 @@ TEST_F(ThreadedProtocolTest, HugePerftStops) {
     EXPECT_EQ(line, "pong 2");
     // The board is as before the count.
     EXPECT_EQ(t.Run("print\n")[9], "R N B Q K B N R ");
+    // Sent while the engine thinks: the search ends on new; the kept perft then starts with new still
+    // waiting behind it, and ends at once.
+    StartThinking(t);
+    t.engine().Send("perft 30\nnew\nping 3\n");
+    std::vector<std::string> before;
+    ASSERT_TRUE(t.engine().ReadUntilLine("pong 3", before, kMoveTimeoutMs));
+    EXPECT_FALSE(AnyMoveLine(before));
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before.back().rfind("...stopped: nodes=", 0), 0u) << before.back();
     t.engine().Send("perft 30\n");
     EXPECT_EQ(t.Quit(), 0);
     Transcript u;
