@@ -62,6 +62,7 @@ int Game::WaitForSearch(int timeoutMs) {
     std::unique_lock<std::mutex> lock(doneMutex);
     for (;;) {
         if (searchDone) return 0;
+        if (timeoutMs >= 0 && Clock::now() >= deadline) return 0;
         // At the end of input a timed search still ends with its move; one without a limit ends now.
         if (input && input->eof && !input->Ready()) {
             if (timeoutMs < 0) return 1;
@@ -84,10 +85,7 @@ int Game::WaitForSearch(int timeoutMs) {
         }
         // Short slices while input is watched; the end of the search wakes the wait at once.
         Clock::time_point until = Clock::now() + std::chrono::milliseconds(input ? 2 : 1000);
-        if (timeoutMs >= 0) {
-            if (Clock::now() >= deadline) return 0;
-            if (deadline < until) until = deadline;
-        }
+        if (timeoutMs >= 0 && deadline < until) until = deadline;
         doneSignal.wait_until(lock, until, [this] { return searchDone; });
     }
 }
