@@ -15,7 +15,7 @@
 namespace {
 
 bool Skipped(const char* line) {
-    for (const char* prefix : {"profile", "mkbook", "chkbook", "annotate"})
+    for (const char* prefix : {"profile", "mkbook", "chkbook", "annotate", "memory", "option"})
         if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return true;
     if (std::strncmp(line, "perft", 5) == 0 && std::atoi(line + 5) > 3) return true;
     return false;

@@ -59,9 +59,11 @@ match() {
   "$root/scripts/e2e/check_pgn.sh" "$dir/games.pgn" "$games" "$dir/xboard.debug" || failures=$((failures + 1))
 }
 
-# Sudden death without pondering; 40 moves per control with pondering; a small increment with pondering.
+# Sudden death without pondering (ten and five seconds a game); 40 moves per control with pondering; a small
+# increment with pondering. xboard uses ping throughout, since the engine announces it.
 match sudden-death 40 -tc 0:10 -inc 0 -xponder
-match moves-per-control 40 -tc 0:10 -mps 40 -ponder
+match sudden-death-5 30 -tc 0:05 -inc 0 -xponder
+match moves-per-control 80 -tc 0:10 -mps 40 -ponder
 match increment 80 -tc 0:04 -inc 0.2 -ponder
 
 # A 3-man ending with the Gaviota tables of package gaviotatb: Kelvane, White with king and rook against
@@ -136,6 +138,60 @@ book_play() {
   fi
 }
 book_play
+
+# xboard's menus while the engine thinks: New Game (Ctrl+N) must end the search at once with no stale move,
+# and Move Now (Ctrl+M) must bring the move at once. Keys go to the window under the pointer (no window
+# manager). The engine plays White in a five-minute game, so it would think for seconds on its own.
+gui_actions() {
+  local dir="$work/gui-actions" log="$work/gui-actions/xboard.debug"
+  mkdir -p "$dir/home" "$dir/engine"
+  echo "e2e: gui-actions: New Game and Move Now while the engine thinks"
+  if ! command -v xdotool >/dev/null 2>&1; then
+    echo "e2e: FAIL: xdotool is not installed (scripts/setup.sh installs it)"
+    failures=$((failures + 1))
+    return
+  fi
+  HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" -initialMode MachineWhite \
+    -tc 5 -saveSettingsOnExit false -popupExitMessage false -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
+  match_pid=$!
+  # Waits until the debug log has a line matching the pattern (up to 20 s).
+  seen() { for _ in $(seq 200); do grep -qE "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+  local ok=1
+  seen '>first : go$' && sleep 2 || ok=0
+  DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
+  DISPLAY="$display" xdotool key ctrl+n
+  seen '>first : new$' || ok=0
+  sleep 2
+  DISPLAY="$display" xdotool key ctrl+w
+  seen '>first : go$' || ok=0
+  sleep 2
+  DISPLAY="$display" xdotool key ctrl+m
+  seen '>first : [?]$' && seen '<first : move ' || ok=0
+  sleep 1
+  kill -- -"$match_pid" 2>/dev/null
+  wait "$match_pid" 2>/dev/null
+  match_pid=""
+  # From the log (times in milliseconds): no move between the first go and the second, the pong after
+  # New Game within a second of it, and the move within a second of "?".
+  awk -v ok="$ok" '
+    { t = $1 + 0 }
+    / >first : go$/ { gos++ }
+    / <first : move / { if (gos == 1) stale++; if (asked && !moved) { moved = t - asked } }
+    / >first : new$/ && gos == 1 { newAt = t }
+    / >first : ping / && newAt && !pingAt { pingAt = t; want = $NF }
+    / <first : pong / && pingAt && $NF == want && !pongAt { pongAt = t }
+    / >first : [?]$/ { asked = t }
+    END {
+      bad = !ok
+      if (gos < 2) { print "e2e: FAIL: gui-actions: xboard did not restart the engine"; bad = 1 }
+      if (stale) { print "e2e: FAIL: gui-actions: a move of the old search came after New Game"; bad = 1 }
+      if (!pongAt || pongAt - pingAt > 1000) { print "e2e: FAIL: gui-actions: New Game not answered at once"; bad = 1 }
+      if (!asked || !moved || moved > 1000) { print "e2e: FAIL: gui-actions: Move Now did not bring the move"; bad = 1 }
+      if (!bad) printf "e2e: gui-actions: New Game answered in %d ms, Move Now in %d ms\n", pongAt - pingAt, moved
+      exit bad
+    }' "$log" || failures=$((failures + 1))
+}
+gui_actions
 
 if [ "$failures" -ne 0 ]; then
   echo "e2e: $failures match(es) failed"

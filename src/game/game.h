@@ -71,12 +71,20 @@ public:
 
     // The engine's move for the side to move: from the book or a search. Writes NOMOVE only when the
     // side to move has no legal move. Returns 0.
+    // Returns 1 instead when a line read meanwhile ended the search without a move (the move is NOMOVE).
     int GetMove(Move& move, int timeMs, int depthLimit);
-    void StartAndWaitST(int timeMs);
+    // Runs the prepared search on a thread while the input is read; 1 when a line ended it without a move.
+    int StartAndWaitST(int timeMs);
     void StartST();
     void StopST();
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
+    // Counts the leaves of the move tree on the search thread, stopped by a line that ends the game.
+    void Perft(int depth);
+    // Depth up to which the next GetMove's search always completes its iterations (then back to 3).
+    int stopDepthForMove = 3;
+    // A ponder search runs on the thread.
+    bool pondering = false;
 
     // Annotates the games of a PGN file into a text report: the engine's move and score beside the game's
     // moves of a range of move numbers. 0, or -1 when a file cannot be opened.
@@ -93,9 +101,15 @@ public:
     Move FirstLegalMove();
 
 private:
-    // Runs body on the search thread; the end of the body is signalled for the timed wait.
-    void Launch(int (*body)(SearchTree*));
+    // Runs body on the search thread; the end of the body is signalled for the timed wait. False (after
+    // one line of report) when no thread could be started.
+    bool Launch(int (*body)(SearchTree*));
     void Join();
+    // Waits for the running search to end, at most timeoutMs (negative: without limit), reading the input
+    // meanwhile; 1 when a line (or, without a limit, the end of input) ends it without a move.
+    int WaitForSearch(int timeoutMs);
+    // The search on the main thread, stopped by an interval timer.
+    void SearchHere(int timeMs);
     void DropOldestPositions();
     // Builds the repetition list for the current ply again from the record, as the moves built it.
     void RebuildRepList();

@@ -1,40 +1,126 @@
-// The search thread: thinking on the engine's move with a timed wait, pondering and analysis in the
-// background, and stopping them.
+// The search thread: thinking on the engine's move while input is read, pondering and analysis in the
+// background, perft, and stopping them. Without a thread the search runs on the main thread.
+#include <sys/time.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <system_error>
 
 #include "book/book.h"
 #include "game/game.h"
 #include "io/inout.h"
+#include "io/linereader.h"
 
-void Game::Launch(int (*body)(SearchTree*)) {
+namespace {
+
+// The stop flag that the interval timer raises when a search has to run on the main thread.
+std::atomic<int>* alarmStop = nullptr;
+void OnAlarm(int) {
+    if (alarmStop) alarmStop->store(1);
+}
+
+}  // namespace
+
+bool Game::Launch(int (*body)(SearchTree*)) {
     if (thread.joinable()) StopST();
     {
         std::lock_guard<std::mutex> lock(doneMutex);
         searchDone = false;
     }
-    thread = std::thread([this, body] {
-        body(&searchtree);
-        {
-            std::lock_guard<std::mutex> lock(doneMutex);
-            searchDone = true;
-        }
-        doneSignal.notify_all();
-    });
+    try {
+        thread = std::thread([this, body] {
+            body(&searchtree);
+            {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                searchDone = true;
+            }
+            doneSignal.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (address space or thread limits): the caller goes on without one.
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        std::printf("Search thread could not be started: searching on the main thread\n");
+        return false;
+    }
+    return true;
 }
 
 void Game::Join() {
     searchtree.stop = 1;
     thread.join();
+    pondering = false;
 }
 
-void Game::StartAndWaitST(int timeMs) {
-    Launch(&SearchTree::SearchThread);
-    if (timeMs >= 1) {
-        std::unique_lock<std::mutex> lock(doneMutex);
-        doneSignal.wait_for(lock, std::chrono::milliseconds(timeMs), [this] { return searchDone; });
+int Game::WaitForSearch(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    LineReader* input = inout.input;
+    // Lines already kept (the search was started by one of them) may hold one that ends it.
+    if (input && inout.AbandonPending()) return 1;
+    std::unique_lock<std::mutex> lock(doneMutex);
+    for (;;) {
+        if (searchDone) return 0;
+        if (timeoutMs >= 0 && Clock::now() >= deadline) return 0;
+        // At the end of input a timed search still ends with its move; one without a limit ends now.
+        if (input && input->eof && !input->Ready()) {
+            if (timeoutMs < 0) return 1;
+            input = nullptr;
+        }
+        // Lines that came meanwhile are read as long as there is room to keep them.
+        if (input && inout.deferredCount < InOut::MAX_DEFERRED) {
+            lock.unlock();
+            const int ready = input->Wait(0);
+            InOut::BusyAction action = InOut::BUSY_DONE;
+            if (ready > 0) {
+                char line[LineReader::MAX_LINE + 2];
+                input->ReadLine(line);
+                action = inout.LineWhileThinking(line);
+            }
+            lock.lock();
+            if (action == InOut::BUSY_ABANDON) return 1;
+            if (action == InOut::BUSY_MOVE_NOW) return 0;
+            if (ready != 0) continue;
+        }
+        // Short slices while input is watched; the end of the search wakes the wait at once.
+        Clock::time_point until = Clock::now() + std::chrono::milliseconds(input ? 2 : 1000);
+        if (timeoutMs >= 0 && deadline < until) until = deadline;
+        doneSignal.wait_until(lock, until, [this] { return searchDone; });
     }
+}
+
+void Game::SearchHere(int timeMs) {
+    // An interval timer raises the stop flag when the time is over, as the timed wait would.
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = OnAlarm;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    alarmStop = &searchtree.stop;
+    sigaction(SIGALRM, &action, &previous);
+    itimerval timer = {};
+    if (timeMs >= 1) {
+        timer.it_value.tv_sec = timeMs / 1000;
+        timer.it_value.tv_usec = (timeMs % 1000) * 1000;
+        setitimer(ITIMER_REAL, &timer, nullptr);
+    } else {
+        searchtree.stop = 1;
+    }
+    searchtree.SearchMain();
+    const itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    alarmStop = nullptr;
+}
+
+int Game::StartAndWaitST(int timeMs) {
+    if (!Launch(&SearchTree::SearchThread)) {
+        SearchHere(timeMs);
+        return 0;
+    }
+    const int abandoned = timeMs >= 1 ? WaitForSearch(timeMs) : 0;
     Join();
+    return abandoned;
 }
 
 bool Game::SearchRunning() {
@@ -50,6 +136,8 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
+    const int stopDepth = stopDepthForMove;
+    stopDepthForMove = 3;
     Move bookMove = NOMOVE;
     bookAnswer = false;
     if (book.GetNextMove(bookMove, position.side)) {
@@ -63,8 +151,12 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
         book.inBook = 0;
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
+    searchtree.stopDepth = stopDepth;
     searchtree.bestMove = NOMOVE;
-    StartAndWaitST(timeMs);
+    if (StartAndWaitST(timeMs) != 0) {
+        move = NOMOVE;
+        return 1;
+    }
     move = searchtree.bestMove;
     // A search that completed no iteration (a depth limit of one) or that was handed a position without a
     // legal move leaves no playable move; play the first legal move, if there is one.
@@ -100,5 +192,18 @@ void Game::Ponder(int depthLimit) {
     // A forced reply makes the prediction search raise the stop flag; the ponder search starts afresh.
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
-    Launch(&SearchTree::PonderThread);
+    pondering = Launch(&SearchTree::PonderThread);
+}
+
+void Game::Perft(int depth) {
+    searchtree.position = &position;
+    searchtree.perftDepth = depth;
+    searchtree.stop = 0;
+    if (!Launch(&SearchTree::PerftThread)) {
+        searchtree.Perft(position, depth);
+        return;
+    }
+    // A line that ends the game or the program, or the end of input, stops the count.
+    WaitForSearch(-1);
+    Join();
 }

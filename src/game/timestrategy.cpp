@@ -1,4 +1,4 @@
-// The time share of one move.
+// The time share of one move, and the reserve for what a move costs beyond its search.
 #include "game/game.h"
 #include "io/inout.h"
 
@@ -12,8 +12,17 @@ int Game::TimeStrategy(int remaining) {
     const long long levelMoves = inout.levelMoves;
     const long long movesToGo = levelMoves <= 0 ? 40 : levelMoves - ((ply / 2) % levelMoves) + 1;
     long long share = remaining / movesToGo + (4LL * inout.levelIncrement) / 5;
-    const long long limit = remaining - SafetyMargin(remaining);
-    if (share > limit) share = limit;
-    if (share < 0) share = 0;
-    return static_cast<int>(share);
+    // "st": the same time for every move.
+    if (inout.moveTime > 0) share = inout.moveTime;
+    // What a move costs beyond its search (measured on the last moves) comes off the search's time, so
+    // that the clock loses about the share and no more.
+    const long long overhead = inout.moveOverhead;
+    long long t = share - overhead;
+    const long long limit = remaining - SafetyMargin(remaining) - overhead;
+    if (t > limit) t = limit;
+    if (t < 0) t = 0;
+    // A share that cannot pay for the move's fixed cost and the first iterations: the search may stop as
+    // soon as its first iteration is complete.
+    stopDepthForMove = share < overhead + searchtree.firstItersMs ? 1 : 3;
+    return static_cast<int>(t);
 }

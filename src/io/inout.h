@@ -2,12 +2,13 @@
 // result and error printing.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "board/types.h"
+#include "io/linereader.h"
 
 class Game;
-class LineReader;
 
 class InOut {
 public:
@@ -35,6 +36,38 @@ public:
     char bookPath[4096] = {};
     char egtbPath[4096] = {};
 
+    // Fixed time per move from "st", in milliseconds; 0 under a clock ("level").
+    int moveTime = 0;
+    // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
+    int memoryLimit = 0;
+    bool tablesPending = false;
+    // The tablebase settings changed by an option; the probe is built afresh when no search runs.
+    bool tablebasesPending = false;
+    // Rebuilds the tablebase probe from egtbPath and egtbCacheSize (set where the probe is created).
+    void (*reloadTablebases)() = nullptr;
+
+    // What a move costs beyond its search, as measured from the input line to the "move" line and from the
+    // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
+    int moveOverhead = 0;
+    // Steady-clock milliseconds when the line being carried out was read.
+    int64_t lineTime = 0;
+    // The engine's clock at its last turn, the time granted to that turn's search, and whether "time"
+    // came since.
+    int lastTurnClock = -1;
+    int lastGrantedMs = 0;
+    bool clockSinceTurn = false;
+
+    // The board of the "edit" command while it is being set up ('.' for an empty square, FEN letters).
+    bool editing = false;
+    char editBoard[64] = {};
+    int editColour = 0;
+
+    // Lines that arrived while the engine thought on its move, carried out after it, in order.
+    static constexpr int MAX_DEFERRED = 32;
+    char deferred[MAX_DEFERRED][LineReader::MAX_LINE + 2] = {};
+    int deferredFirst = 0;
+    int deferredCount = 0;
+
     // Clock values beyond this many milliseconds are taken as this (about eleven days).
     static constexpr int MAX_CLOCK_MS = 1000000000;
 
@@ -52,8 +85,9 @@ public:
     int ReadInitFile(const char* fileName);
     static constexpr long MAX_CONFIG_BYTES = 1 << 20;
     void SetGame(Game* g) { game = g; }
-    // Carries out one input line (with its newline). The line buffer holds 4096 bytes and may be
-    // overwritten with the engine's move text.
+    // Carries out one input line (with its newline), then the lines kept while the engine thought on its
+    // move. The line buffer holds LineReader::MAX_LINE + 2 bytes and may be overwritten (the engine's move
+    // text, the kept lines).
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
@@ -68,8 +102,87 @@ public:
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
+    // What a line read while the engine thinks on its own move does to that search.
+    enum BusyAction {
+        BUSY_DONE,     // carried out at once; the search goes on
+        BUSY_LATER,    // kept and carried out after the move; the search goes on
+        BUSY_MOVE_NOW, // the engine moves at once with the best move so far
+        BUSY_ABANDON   // the search ends without a move; the line is carried out next
+    };
+    BusyAction LineWhileThinking(const char* line);
+    // A kept line that ends a search waits behind the one starting now: that search ends at once.
+    bool AbandonPending();
+    // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
+    static void PrintFeatures();
+    // Makes the tables follow "memory" and the options once no search runs.
+    void ApplyPendingSettings();
+    // Adds a measured cost of a move beyond its search (milliseconds) to moveOverhead.
+    void NoteMoveOverhead(int64_t ms);
 
 private:
+    // One row of the command table: how the line is matched, the word, whether a running pondering or
+    // analysis is stopped first, what the line does while the engine thinks on its move, and the handler.
+    enum MatchKind { MATCH_MOVE, MATCH_WHOLE, MATCH_PREFIX, MATCH_WORD };
+    struct Command {
+        MatchKind match;
+        const char* word;
+        bool stopsThread;
+        BusyAction busy;
+        void (InOut::*handler)(char* line);
+    };
+    static const Command* FindCommand(const char* line);
+    void Execute(char* line);
+    bool Defer(const char* line);
+    void Unknown(char* line);
+
+    // Handlers of the table rows.
+    void XboardLine(char* line);
+    void ProtocolVersion(char* line);
+    void PerftCommand(char* line);
+    void SetBoardCommand(char* line);
+    void PrintBoard(char* line);
+    void TimeCommand(char* line);
+    void Quit(char* line);
+    void White(char* line);
+    void Black(char* line);
+    void New(char* line);
+    void Easy(char* line);
+    void Hard(char* line);
+    void Post(char* line);
+    void NoPost(char* line);
+    void LevelCommand(char* line);
+    void Undo(char* line);
+    void Remove(char* line);
+    void Force(char* line);
+    void AnalyzeCommand(char* line);
+    void Exit(char* line);
+    void MoveTime(char* line);
+    void SearchDepthCommand(char* line);
+    void OpponentTime(char* line);
+    void ResultCommand(char* line);
+    void RatingCommand(char* line);
+    void MoveNow(char* line);
+    void ProfileCommand(char* line);
+    void TestEvalCommand(char* line);
+    void EvalCommand(char* line);
+    void OrdCommand(char* line);
+    void QEvalCommand(char* line);
+    void BookCommand(char* line);
+    void MakeBookCommand(char* line);
+    void CheckBookCommand(char* line);
+    void AnnotateCommand(char* line);
+    void Ping(char* line);
+    void Memory(char* line);
+    void Option(char* line);
+    void Ignore(char* line);
+    void Edit(char* line);
+    // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
+    // the position up.
+    bool EditLine(char* line);
+    void FinishEdit();
+    // Restarts the analysis of the current position when in analysis mode.
+    void Reanalyze();
+
     void OpponentMove(char* line);
     void Go(char* line);
     void Perft(const char* line);

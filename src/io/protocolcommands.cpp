@@ -9,7 +9,6 @@
 #include "io/textscan.h"
 
 void InOut::OpponentMove(char* line) {
-    game->StopST();
     const int result = game->PlayMove(line);
     if (result != PLAY_ON) {
         InputMoveError(result, line);
@@ -24,13 +23,10 @@ void InOut::OpponentMove(char* line) {
 }
 
 void InOut::Go(char* line) {
-    game->StopST();
+    // The engine plays the side to move, in any mode, and thinks at once.
     mode = 0;
-    if (engineSide == 2) engineSide = game->position.side;
-    if (engineSide == game->position.side)
-        EngineTurn(line);
-    else if (ponder)
-        game->Ponder(maxDepth);
+    engineSide = game->position.side;
+    EngineTurn(line);
 }
 
 void InOut::EngineTurn(char* line) {
@@ -38,14 +34,29 @@ void InOut::EngineTurn(char* line) {
         InputMoveError(PLAY_RECORD_FULL, line);
         return;
     }
+    // The input line that started this turn: from then on the GUI's clock runs.
+    const int64_t begin = lineTime;
+    // The GUI's clock shows what the last move really cost: what it took beyond the time the search had.
+    if (clockSinceTurn && lastTurnClock >= 0) {
+        const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
+    }
+    lastTurnClock = -1;
     const int timeMs = game->TimeStrategy(timeLeft);
     Move move = NOMOVE;
-    game->GetMove(move, timeMs, maxDepth);
+    // A line that ends the search without a move (force, new, quit, ...) is carried out next.
+    if (game->GetMove(move, timeMs, maxDepth) != 0) return;
     // Without a legal move there is nothing to play; the game's end was reported with the last move.
     if ((move & 0xFF) == 0xFF) return;
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);
+    // What the move cost beyond the time granted to its search: waiting for a pondering to stop, starting
+    // and stopping the thread, the iterations that always complete, making and printing the move.
+    lastGrantedMs = timeMs;
+    NoteMoveOverhead((NowMs() - begin) - timeMs);
+    lastTurnClock = timeLeft;
+    clockSinceTurn = false;
     if (result != PLAY_ON) {
         InputMoveError(result, line);
         return;
@@ -60,16 +71,31 @@ void InOut::Perft(const char* line) {
         std::printf("Use: perft <depth>\n");
         return;
     }
-    game->searchtree.Perft(game->position, depth);
+    game->Perft(depth);
 }
 
+namespace {
+
+// A FEN whose board holds no piece at all: what GUIs send to park an engine, not a position to play.
+bool EmptyBoard(const char* fen) {
+    fen = TextScan::SkipBlanks(fen);
+    if (*fen == 0) return false;
+    for (; *fen && !TextScan::IsBlank(*fen); ++fen)
+        if (*fen != '/' && (*fen < '1' || *fen > '8')) return false;
+    return true;
+}
+
+}  // namespace
+
 void InOut::SetBoard(const char* line) {
+    // The mode stays: a set-up in force mode records the moves that follow, one in analysis is analysed.
     if (game->NewGame(line + 8) != 0) {
-        std::printf("tellusererror Illegal position\n");
+        if (!EmptyBoard(line + 8)) std::printf("tellusererror Illegal position\n");
+        Reanalyze();
         return;
     }
-    mode = 0;
     engineRating = opponentRating = -1;
+    Reanalyze();
 }
 
 void InOut::Level(const char* line) {

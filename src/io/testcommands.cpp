@@ -19,7 +19,8 @@ void InOut::Profile(const char* line) {
         std::printf("Position %d\n", i);
         if (game->NewGame(kBenchPositions[i]) != 0) continue;
         Move move;
-        game->GetMove(move, seconds * 1000, maxDepth);
+        // A line that ends the search (quit, new, ...) ends the whole run.
+        if (game->GetMove(move, seconds * 1000, maxDepth) != 0) break;
     }
 }
 

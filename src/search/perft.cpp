@@ -13,12 +13,14 @@ int64_t NowMs() {
 void SearchTree::Perft(Position& pos, int depth) {
     position = &pos;
     perftNodes = 0;
+    perftCut = false;
     std::printf("Startintg perft...\n");
     const int64_t start = NowMs();
     perft(depth);
     const int64_t end = NowMs();
-    std::printf("...nodes=%llu time=%4.2f sec\n", static_cast<unsigned long long>(perftNodes),
-                static_cast<double>(end - start) / 1000.0);
+    // A count stopped from outside says so, with the leaves counted until then.
+    std::printf(perftCut ? "...stopped: nodes=%llu time=%4.2f sec\n" : "...nodes=%llu time=%4.2f sec\n",
+                static_cast<unsigned long long>(perftNodes), static_cast<double>(end - start) / 1000.0);
 }
 
 namespace {
@@ -99,6 +101,11 @@ void SearchTree::perft(int depth) {
     const int n = pos.AllMoves(list, pos.InCheck(pos.side));
     MoveStruct record;
     for (int i = 0; i < n; ++i) {
+        // A count on the search thread can be stopped; the check is rare enough to cost nothing.
+        if (depth >= 3 && stop.load(std::memory_order_relaxed)) {
+            perftCut = true;
+            return;
+        }
         record.move = list[i];
         pos.MakeMove(record);
         if (!pos.InCheck(pos.side ^ 1)) {
@@ -106,4 +113,9 @@ void SearchTree::perft(int depth) {
         }
         pos.UndoMove(record);
     }
+}
+
+int SearchTree::PerftThread(SearchTree* tree) {
+    tree->Perft(*tree->position, tree->perftDepth);
+    return 0;
 }

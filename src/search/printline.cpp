@@ -1,7 +1,8 @@
 // Printing a principal line: each move as coordinate text, made on the board to get the next one's text,
-// then the word that says why the line ends; the board is restored afterwards.
+// then the word that says why the line ends; the board is restored afterwards. And the score as shown.
 #include "board/position.h"
 #include "io/inout.h"
+#include "search/searchtree.h"
 
 void Position::PrintLine(FILE* stream, MoveStruct* line) {
     char text[8];
@@ -23,4 +24,11 @@ void Position::PrintLine(FILE* stream, MoveStruct* line) {
     InOut::PrintNoMove(stream, end);
     std::fputs("\n", stream);
     while (made > 0) UndoMove(line[--made]);
+}
+
+int ProtocolScore(int score) {
+    // Mate in N moves is 100000 + N, mated in N moves -100000 - N; N from the distance the score holds.
+    if (score > MATE_BOUND) return 100000 + (MATE_SCORE - score + 1) / 2;
+    if (score < -MATE_BOUND) return -100000 - (MATE_SCORE + score + 1) / 2;
+    return score;
 }

@@ -30,8 +30,10 @@ void SearchTree::SearchMain() {
     nodes = qnodes = 0;
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
+        const int64_t elapsed = NowMs() - startTime;
+        if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || IsMate(bestScore) ||
-                              (inout.mode == 0 && iterDepth > 3 && NowMs() - startTime > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (inout.mode == 0 && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
         ++iterDepth;
         if (finished) break;
     }
@@ -159,11 +161,12 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     return result;
 }
 
-void SearchTree::PrintThinkingLine(int sign, int score) {
+void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
     if (linePrinter) return linePrinter(*this, score);
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);
-    std::printf("  %2d %7d ", iterDepth, sign > 0 ? score : -score);
+    // The score is the side to move's at the root, mate scores in the protocol's form.
+    std::printf("  %2d %7d ", iterDepth, ProtocolScore(score));
     // The node sum is printed unsigned so that a long analysis past 2^31 nodes does not show negative counts.
     std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), nodes + qnodes);
     position->PrintLine(stdout, rootLine);

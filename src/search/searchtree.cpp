@@ -14,6 +14,7 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     timeForMove = timeMs;
     maxDepth = depthLimit;
     bestScore = previousScore;
+    stopDepth = 3;
     stop = 0;
 }
 

@@ -70,6 +70,12 @@ public:
     static inline void (*linePrinter)(SearchTree& tree, int score) = nullptr;
     // When set, called on the search thread when a search started at SearchThread is over.
     static inline void (*searchEnded)() = nullptr;
+    int perftDepth = 0;       // depth of a perft run on the search thread
+    bool perftCut = false;    // the last perft was stopped before its end
+    // The stop flag is honoured once the iterations up to this depth are complete (3; 1 when time is short).
+    int stopDepth = 3;
+    // Milliseconds the first three iterations took in the last search that completed them.
+    int64_t firstItersMs = 0;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -78,6 +84,7 @@ public:
                     int previousScore);
     static int SearchThread(SearchTree* tree);
     static int PonderThread(SearchTree* tree);
+    static int PerftThread(SearchTree* tree);
     void SearchMain();
     void PonderMain();
     int WindowSearch(int sign, int previous, int flags);
@@ -118,12 +125,16 @@ public:
         }
         return position->InCheck(mover) != 0;
     }
-    // The search is being stopped: the flag is set or the node limit reached, and the first three iterations
-    // are done.
+    // The search is being stopped: the flag is set or the node limit reached, and the iterations that always
+    // complete are done.
     bool Stopping() const {
-        return iterDepth > 3 && (stop.load(std::memory_order_relaxed) != 0 || uint64_t{nodes} + qnodes >= nodeLimit);
+        return iterDepth > stopDepth &&
+               (stop.load(std::memory_order_relaxed) != 0 || uint64_t{nodes} + qnodes >= nodeLimit);
     }
 };
 
 // Milliseconds of the steady (wall) clock.
 int64_t NowMs();
+
+// A search score as thinking lines show it: the side to move's, with mate scores in the protocol's form.
+int ProtocolScore(int score);

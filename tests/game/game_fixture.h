@@ -30,6 +30,8 @@ protected:
         inout.ponder = 0;
         inout.levelMoves = 0;
         inout.levelIncrement = 0;
+        inout.moveTime = 0;
+        inout.moveOverhead = 0;
         inout.timeLeft = 60000;
         inout.maxDepth = 64;
         inout.minOut = 4;

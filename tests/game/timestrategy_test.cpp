@@ -56,3 +56,54 @@ TEST_F(TimeStrategyTest, NeverMoreThanTheClockAllows) {
             }
     game->ply = 0;
 }
+
+TEST_F(TimeStrategyTest, FixedTimePerMove) {
+    // st: the same time for every move, capped below the clock's margin as any share.
+    struct Case {
+        int moveTime, remaining, expected;
+    };
+    const Case cases[] = {
+        {3000, 60000, 3000}, {3000, 3000, 3000 - 50 - 150}, {10000, 10000, 10000 - 50 - 500}, {1000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        inout.moveTime = c.moveTime;
+        EXPECT_EQ(game->TimeStrategy(c.remaining), c.expected) << c.moveTime << " " << c.remaining;
+    }
+    inout.moveTime = 0;
+}
+
+TEST_F(TimeStrategyTest, ReserveForTheCostOfAMove) {
+    // The measured cost of a move beyond its search comes off the share; when the share cannot pay for it
+    // and the first iterations, the next search may stop after its first iteration.
+    game->searchtree.firstItersMs = 15;
+    struct Case {
+        int overhead, remaining, expected, stopDepth;
+    };
+    const Case cases[] = {
+        {0, 60000, 1500, 3},  {40, 60000, 1460, 3}, {40, 2000, 10, 1},
+        {20, 1200, 10, 1},    {5, 1200, 25, 3},     {40, 100, 0, 1},
+    };
+    for (const Case& c : cases) {
+        inout.moveOverhead = c.overhead;
+        EXPECT_EQ(game->TimeStrategy(c.remaining), c.expected) << c.overhead << " " << c.remaining;
+        EXPECT_EQ(game->stopDepthForMove, c.stopDepth) << c.overhead << " " << c.remaining;
+    }
+    inout.moveOverhead = 0;
+    game->stopDepthForMove = 3;
+}
+
+TEST_F(TimeStrategyTest, MeasuredCost) {
+    // A decaying maximum of the samples: a slow move counts at once and fades by an eighth per move.
+    inout.moveOverhead = 0;
+    inout.NoteMoveOverhead(80);
+    EXPECT_EQ(inout.moveOverhead, 80);
+    inout.NoteMoveOverhead(0);
+    EXPECT_EQ(inout.moveOverhead, 70);
+    inout.NoteMoveOverhead(-5);
+    EXPECT_EQ(inout.moveOverhead, 61);
+    inout.NoteMoveOverhead(100000);
+    EXPECT_EQ(inout.moveOverhead, 2000);
+    for (int i = 0; i < 100; ++i) inout.NoteMoveOverhead(3);
+    EXPECT_EQ(inout.moveOverhead, 3);
+    inout.moveOverhead = 0;
+}

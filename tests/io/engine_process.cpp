@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@
 
 const char* const EngineProcess::kFeatureLine = "feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"";
 
-EngineProcess::EngineProcess(const std::string& workDir, const std::vector<std::string>& env) {
+EngineProcess::EngineProcess(const std::string& workDir, const std::vector<std::string>& env,
+                             unsigned long long addressSpaceBytes) {
     const char* binary = std::getenv("KELVANE_TEST_BINARY");
     if (!binary || !*binary) binary = KELVANE_BINARY;
     int in[2], out[2];
@@ -43,6 +45,10 @@ EngineProcess::EngineProcess(const std::string& workDir, const std::vector<std::
                 unsetenv(e.substr(0, eq).c_str());
             else
                 setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        if (addressSpaceBytes) {
+            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
         }
         execl(binary, binary, static_cast<char*>(nullptr));
         _exit(127);

@@ -8,13 +8,16 @@ class EngineProcess {
 public:
     // Starts the engine in the given working directory (KELVANE_BINARY, or $KELVANE_TEST_BINARY when set).
     // The user's configuration directory is set to workDir/.config, so that no configuration file of the
-    // machine is read; env entries "NAME=value" (or "NAME=" to unset) change the environment further.
-    explicit EngineProcess(const std::string& workDir, const std::vector<std::string>& env = {});
+    // machine is read; env entries "NAME=value" (or "NAME=" to unset) change the environment further. The
+    // address space is limited to addressSpaceBytes when that is not 0.
+    explicit EngineProcess(const std::string& workDir, const std::vector<std::string>& env = {},
+                           unsigned long long addressSpaceBytes = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     // Sends a signal to the engine process.
     void Signal(int signal);
     // Writes text as it is (add the newline yourself).

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override { inout.SetGame(nullptr); }
     static void Parse(const std::string& text) {
-        char line[4096];
+        char line[LineReader::MAX_LINE + 2];
         std::strncpy(line, text.c_str(), sizeof line - 1);
         line[sizeof line - 1] = 0;
         testing::internal::CaptureStdout();
@@ -142,9 +142,10 @@ TEST_F(InterpreterTest, ModeTable) {
         int engineSide;
     };
     // Starting from mode 0 and engineSide 1 (the commands that start a search are in the threaded transcripts).
+    // A set-up keeps the mode: in force mode the moves that follow it are recorded.
     const Step steps[] = {
         {"force\n", 2, 2}, {"black\n", 2, 1}, {"exit\n", 0, 1},  {"force\n", 2, 2},  {"?\n", 0, 2},
-        {"white\n", 0, 0}, {"new\n", 0, 1},   {"forceX\n", 2, 2}, {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 0, 2},
+        {"white\n", 0, 0}, {"new\n", 0, 1},   {"forceX\n", 2, 2}, {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 2, 2},
         {"new\n", 0, 1},   {"post\n", 0, 1},  {"nopost\n", 0, 1}, {"hard\n", 0, 1},   {"easy\n", 0, 1},
     };
     for (const Step& s : steps) {

@@ -47,14 +47,64 @@ TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
     std::string line;
     ASSERT_TRUE(e.ReadLine(line, 10000));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);
-    // xboardX still answers; protocol lines the engine does not use print nothing.
+    // xboardX still answers; protocol lines the engine needs no action for print nothing.
     e.Send("xboardX\n");
     ASSERT_TRUE(e.ReadLine(line, 10000));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);
-    EXPECT_TRUE(t.Run("protover 2\naccepted setboard\nrejected usermove\nrandom\ncomputer\nname hoichess\n"
-                      "ping 7\ndraw\nhint\nbk\nedit\nremove\nunknown words\npost\nnopost\neasy\nhard\n"
-                      "rating 2000 2100\ntime 6000\notim 5000\nlevel 40 5 0\nst 10\nsd 4\n")
+    EXPECT_TRUE(t.Run("accepted setboard\nrejected usermove\nrandom\ncomputer\nname hoichess\ndraw\nhint\nbk\n"
+                      "edit\n.\npost\nnopost\neasy\nhard\nrating 2000 2100\ntime 6000\notim 5000\nlevel 40 5 0\n"
+                      "st 10\nsd 4\n\n  \n")
                     .empty());
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// protover is answered with the features and their end; ping with pong and its number, after everything
+// sent before it.
+TEST(TranscriptTest, ProtocolVersionAndPing) {
+    Transcript t;
+    std::vector<std::string> out = t.Run("protover 2\n");
+    // Sync stops at the first feature line, which protover prints first.
+    EXPECT_TRUE(out.empty());
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, 10000));
+    EXPECT_EQ(line.rfind("feature ping=1 sigint=0 memory=1 ", 0), 0u) << line;
+    ASSERT_TRUE(t.engine().ReadLine(line, 10000));
+    EXPECT_EQ(line, "feature done=1");
+    ASSERT_TRUE(t.engine().ReadLine(line, 10000));
+    EXPECT_EQ(line, EngineProcess::kFeatureLine);  // the reply to Sync's xboard
+    EXPECT_EQ(t.Run("ping 7\nping 123456\n"), (std::vector<std::string>{"pong 7", "pong 123456"}));
+    // The pong follows the output of the commands before it.
+    out = t.Run("perft 3\nping 8\n");
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].rfind("...nodes=8902 ", 0), 0u) << out[1];
+    EXPECT_EQ(out[2], "pong 8");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// Commands a GUI may send expecting an effect are refused in the protocol's form, so that it does not wait
+// for one; only the first word is repeated.
+TEST(TranscriptTest, UnknownCommands) {
+    Transcript t;
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"nps 10000\n", "Error (unknown command): nps"},
+        {"usermove e2e4\n", "Error (unknown command): usermove"},
+        {"variant suicide\n", "Error (unknown command): variant"},
+        {"playother\n", "Error (unknown command): playother"},
+        {"pause\n", "Error (unknown command): pause"},
+        {"resume\n", "Error (unknown command): resume"},
+        {"unknown words\n", "Error (unknown command): unknown"},
+        {"namex\n", "Error (unknown command): namex"},
+        {"  new\n", "Error (unknown command): new"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.Run(c.in), (std::vector<std::string>{c.out})) << c.in;
+    // An overlong word is cut in the report.
+    const std::vector<std::string> out = t.Run(std::string(5000, 'z') + "\n");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "Error (unknown command): " + std::string(64, 'z'));
     EXPECT_EQ(t.Quit(), 0);
 }
 
@@ -115,13 +165,19 @@ TEST(TranscriptTest, SetBoard) {
     EXPECT_EQ(out[13], ">> moves black");
     const std::vector<std::string> good = out;
     // A rejected position is reported in one line and the game stays as it was.
-    for (const char* bad : {"setboard\n", "setboard foo\n", "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n",
+    for (const char* bad : {"setboard\n", "setboard foo\n", "setboard 8/8/8/8/8/8/8/7k w - - 0 1\n",
                             "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRN w KQkq - 0 1 x\n",
                             "setboard kk6/8/8/8/8/8/8/KK6 w - -\n"}) {
         out = t.Run(bad);
         ASSERT_EQ(out.size(), 1u) << bad;
         EXPECT_EQ(out[0], "tellusererror Illegal position") << bad;
         EXPECT_EQ(t.Run("print\n"), good) << bad;
+    }
+    // An empty board is how GUIs park an engine after analysis (pychess after "exit"): no report, which the
+    // GUI would show as a dialog on every move, and the game stays as it was.
+    for (const char* park : {"setboard 8/8/8/8/8/8/8/8 w - - 0 1\n", "setboard 8/8/8/8/8/8/8/8 b - -\n"}) {
+        EXPECT_TRUE(t.Run(park).empty()) << park;
+        EXPECT_EQ(t.Run("print\n"), good) << park;
     }
     // new returns to the initial position.
     out = t.Run("new\nprint\n");
@@ -159,5 +215,50 @@ TEST(TranscriptTest, IllegalMoves) {
     EXPECT_TRUE(t.Run("e8g8\n").empty());
     out = t.Run("print\n");
     EXPECT_EQ(out[2], "r . . . . r k . ");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// The old set-up by "edit" (pychess's before it knows setboard, recorded): the board is cleared, pieces are
+// placed colour by colour, "." sets the position up with the side to move kept and castling where king and
+// rook stand at home. Nothing is printed for the placements.
+TEST(TranscriptTest, EditSetsUpAPosition) {
+    Transcript t;
+    std::string placements = "new\nforce\nedit\n#\n";
+    for (const char* p : {"Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bf1", "Ng1", "Rh1", "Pa2", "Pb2", "Pc2", "Pd2",
+                          "Pe2", "Pf2", "Pg2", "Ph2", "c", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7", "Pg7", "Ph7",
+                          "Ra8", "Nb8", "Bc8", "Qd8", "Ke8", "Bf8", "Ng8", "Rh8", "c", "."})
+        placements += std::string(p) + "\n";
+    EXPECT_TRUE(t.Run(placements).empty());
+    const std::vector<std::string> initial = t.Run("print\n");
+    EXPECT_EQ(initial, Transcript().Run("print\n"));
+    // Black to move through xboard's a2a3 idiom; x empties a square; castling only where the pieces allow.
+    EXPECT_TRUE(t.Run("new\nforce\na2a3\nedit\n#\nKe1\nRh1\nRa2\nc\nKe8\nRa8\nxa8\nPh7\n.\n").empty());
+    std::vector<std::string> out = t.Run("print\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    EXPECT_EQ(out[0], "Ke1ke8Ra2Rh1ph7");
+    EXPECT_EQ(out[12], ">> e.p.=0 castle=1 0 0 0");
+    EXPECT_EQ(out[13], ">> moves black");
+    EXPECT_TRUE(t.Run("e8d8\n").empty());
+    // An empty board parks the engine silently; a board without kings is reported.
+    EXPECT_TRUE(t.Run("edit\n#\n.\n").empty());
+    EXPECT_EQ(t.Run("edit\n#\nPa2\n.\n"), (std::vector<std::string>{"tellusererror Illegal position"}));
+    EXPECT_EQ(t.Run("print\n")[13], ">> moves white");
+    // A line that is no edit command ends edit mode (as "." would) and is carried out.
+    const std::vector<std::string> out2 = t.Run("edit\n#\nKa1\nc\nKh8\nprint\n");
+    ASSERT_EQ(out2.size(), kDiagramLines);
+    EXPECT_EQ(out2[0], "Ka1kh8");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// A game from a set-up position (xboard with -lgf): new, force, setboard, then the moves already played.
+// The set-up keeps force mode, so the engine answers none of them.
+TEST(TranscriptTest, SetBoardKeepsForceMode) {
+    Transcript t;
+    EXPECT_TRUE(t.Run("new\nforce\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ne2e4\ne7e5\n"
+                      "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\na1a7\ne8f8\n")
+                    .empty());
+    const std::vector<std::string> out = t.Run("print\n");
+    ASSERT_EQ(out.size(), kDiagramLines);
+    EXPECT_EQ(out[0], "Ke1kf8Ra7");
     EXPECT_EQ(t.Quit(), 0);
 }

@@ -14,7 +14,11 @@
 
 namespace {
 
-std::vector<std::string> Startup(const std::string* ini, std::vector<std::string> extraFiles = {}) {
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// The start-up lines; the two feature lines just before "feature done=1" are checked and left out.
+std::vector<std::string> Startup(const std::string* ini, std::vector<std::string> extraFiles = {},
+                                 std::string* features = nullptr) {
     TempDir dir;
     if (ini) dir.Write("kelvane.ini", *ini);
     for (const std::string& f : extraFiles) dir.Write(f, std::string(97, '\0'));
@@ -23,12 +27,16 @@ std::vector<std::string> Startup(const std::string* ini, std::vector<std::string
     EXPECT_TRUE(engine.ReadStartup(lines));
     engine.Send("quit\n");
     EXPECT_EQ(engine.WaitExit(), 0);
+    if (lines.size() < 4) return lines;
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 3], EngineProcess::kFeatureLine);
+    EXPECT_TRUE(StartsWith(lines[n - 2], "feature ping=1 ")) << lines[n - 2];
+    if (features) *features = lines[n - 2];
+    lines.erase(lines.end() - 3, lines.end() - 1);
     return lines;
 }
 
 std::vector<std::string> Startup(const std::string& ini) { return Startup(&ini); }
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 }  // namespace
 
@@ -97,15 +105,32 @@ TEST(StartupTest, BookPath) {
     EXPECT_EQ(lines[4], "feature done=1");
 }
 
+// A GUI reads the features up to "feature done=1": they come before it, after the start-up lines, and
+// declare what the engine supports with the settings of the configuration file as the options' values.
+TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
+    std::string features;
+    Startup(nullptr, {}, &features);
+    EXPECT_EQ(features,
+              "feature ping=1 sigint=0 memory=1 nps=0 variants=\"normal\" option=\"Book File -file \" "
+              "option=\"Book Learning -check 1\" option=\"Tablebase Path -path \" "
+              "option=\"Tablebase Cache MB -spin 8 0 65536\" option=\"Minimum Output Depth -spin 4 0 64\"");
+    const std::string ini = "BOOK_PATH b.bin\nBOOKLEARNING 0\nEGTB_CACHE_SIZE 16\nMINOUT 2\n";
+    Startup(&ini, {"b.bin"}, &features);
+    for (const char* option : {"option=\"Book File -file b.bin\"", "option=\"Book Learning -check 0\"",
+                               "option=\"Tablebase Cache MB -spin 16 0 65536\"",
+                               "option=\"Minimum Output Depth -spin 2 0 64\""})
+        EXPECT_NE(features.find(option), std::string::npos) << option << " in " << features;
+}
+
 TEST(StartupTest, QuitAndEndOfInput) {
     TempDir dir;
     {
-        // Only the line made of quit and its newline ends the loop.
+        // Only the line made of quit and its newline ends the loop; the others are not commands.
         EngineProcess engine(dir.path());
         std::vector<std::string> lines;
         ASSERT_TRUE(engine.ReadStartup(lines));
         engine.Send("quit now\nquit \n");
-        EXPECT_TRUE(engine.Sync().empty());
+        EXPECT_EQ(engine.Sync(), std::vector<std::string>(2, "Error (unknown command): quit"));
         engine.Send("quit\nxboard\n");
         EXPECT_EQ(engine.WaitExit(), 0);
     }
@@ -169,7 +194,7 @@ TEST(StartupTest, ConfigurationLookup) {
     std::filesystem::remove(xdgIni);
     std::filesystem::remove(homeIni);
     const std::vector<std::string> none = StartupIn(cwd, env);
-    ASSERT_EQ(none.size(), 5u);
+    ASSERT_EQ(none.size(), 7u);  // with the two feature lines
     EXPECT_EQ(none[1], "No configuration file!");
 
     // An installed engine: the program in PREFIX/games, its default file in PREFIX/share/games/kelvane.
@@ -188,7 +213,7 @@ TEST(StartupTest, ConfigurationLookup) {
         setenv("KELVANE_TEST_BINARY", saved.c_str(), 1);
     else
         unsetenv("KELVANE_TEST_BINARY");
-    ASSERT_EQ(installed.size(), 4u);
+    ASSERT_EQ(installed.size(), 6u);
     EXPECT_EQ(installed[2], "Pawn Hash entries = 65536");  // 1 MB, not the default 2 MB
     EXPECT_EQ(ConfiguredMegabytes(userFirst), 8);
 }
@@ -212,7 +237,7 @@ TEST(StartupTest, SmallerTableWhenMemoryIsShort) {
         unsetenv("KELVANE_TEST_BINARY");
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadStartup(lines));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     int used = 0;
     ASSERT_EQ(std::sscanf(lines[1].c_str(), "Hash table of 256 MB not available, %d MB used", &used), 1) << lines[1];
     EXPECT_TRUE(used >= 4 && used <= 128) << used;

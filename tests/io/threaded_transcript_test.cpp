@@ -10,51 +10,9 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
-#include "io/transcript.h"
+#include "io/search_transcript.h"
 
 namespace {
-
-constexpr int kMoveTimeoutMs = 60000;
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
-
-// A thinking line: depth, score, time, nodes, then the principal line. Returns the depth, or -1.
-int ThinkingDepth(const std::string& s, std::string* firstMove = nullptr) {
-    int depth, score, time, nodes, used = 0;
-    if (s.size() < 2 || s[0] != ' ') return -1;
-    if (std::sscanf(s.c_str(), "%d %d %d %d%n", &depth, &score, &time, &nodes, &used) != 4) return -1;
-    if (firstMove) {
-        char move[16] = {};
-        *firstMove = std::sscanf(s.c_str() + used, "%15s", move) == 1 ? move : "";
-    }
-    return depth;
-}
-
-// Plays a move text on a position after checking that it is legal there.
-bool PlayLegal(Position& pos, const std::string& text) {
-    Move m;
-    pos.StringLongToMove(text.c_str(), &m);
-    if (!pos.IsPseudoLegal(m)) return false;
-    static MoveStruct records[64];
-    static int used = 0;
-    MoveStruct& r = records[used++ % 64];
-    r.move = m;
-    pos.MakeMove(r);
-    if (pos.InCheck(pos.side ^ 1)) {
-        pos.UndoMove(r);
-        return false;
-    }
-    return true;
-}
-
-// Reads up to the engine's move line; returns the move text ("" on a timeout).
-std::string ReadMove(Transcript& t, std::vector<std::string>* before = nullptr) {
-    std::vector<std::string> seen;
-    if (!t.engine().ReadUntil(IsMoveLine, seen, kMoveTimeoutMs)) return "";
-    if (before) before->assign(seen.begin(), seen.end() - 1);
-    return seen.back().substr(5);
-}
 
 class ThreadedTranscriptTest : public ::testing::Test {
 protected:
@@ -73,12 +31,20 @@ TEST_F(ThreadedTranscriptTest, EngineMoves) {
     EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
     EXPECT_TRUE(t.Run("").empty());
 
-    // white and go: the engine plays White; black and go in the initial position: nothing.
-    t.engine().Send("new\nwhite\ngo\n");
+    // white and go: the engine plays White; go plays the side to move whatever colour was set before.
+    for (const char* colour : {"white\n", "black\n", "force\n", ""}) {
+        t.engine().Send(std::string("new\n") + colour + "go\n");
+        Position start;
+        reply = ReadMove(t);
+        EXPECT_TRUE(PlayLegal(start, reply)) << colour << reply;
+    }
+    // ... also in analysis, which go ends.
+    t.engine().Send("new\nanalyze\ngo\n");
+    std::vector<std::string> before;
+    reply = ReadMove(t, &before);
     Position start;
-    reply = ReadMove(t);
     EXPECT_TRUE(PlayLegal(start, reply)) << reply;
-    EXPECT_TRUE(t.Run("new\nblack\ngo\n").empty());
+    EXPECT_TRUE(t.Run("").empty());
 
     // After force, moves and go, the engine plays the side to move and keeps that colour.
     t.engine().Send("new\nforce\ne2e4\ne7e5\ngo\n");
@@ -253,17 +219,19 @@ TEST_F(ThreadedTranscriptTest, Pondering) {
     EXPECT_EQ(replay.Quit(), 0);
 
     // xboard interrupts a pondering engine when the opponent moves; the engine goes on and answers.
-    t.engine().Send("new\nblack\ngo\n");
+    t.engine().Send("new\nd2d4\n");
+    Position p3;
+    ASSERT_TRUE(PlayLegal(p3, "d2d4"));
+    const std::string first = ReadMove(t);
+    ASSERT_TRUE(PlayLegal(p3, first)) << first;
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
     t.engine().Signal(SIGINT);
-    t.engine().Send("d2d4\n");
-    Position p3;
-    ASSERT_TRUE(PlayLegal(p3, "d2d4"));
+    t.engine().Send("c2c4\n");
+    ASSERT_TRUE(PlayLegal(p3, "c2c4"));
     EXPECT_TRUE(PlayLegal(p3, ReadMove(t)));
 
-    // go on the opponent's turn ponders instead of thinking; quit ends the ponder search and the program.
-    t.engine().Send("new\nblack\ngo\n");
+    // quit ends the ponder search and the program.
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_TRUE(StartsWith(line, "Hint: ")) << line;
     EXPECT_EQ(t.Quit(), 0);

@@ -52,9 +52,9 @@ TEST(UciProtocolTest, ConfigurationGivesTheDefaults) {
 }
 
 TEST(UciProtocolTest, OnlyAFirstUciSwitches) {
-    // "uci" after another command is nothing to the xboard engine; blank lines before it do not count.
+    // "uci" after another command is an unknown word to the xboard engine; blank lines before it do not count.
     Transcript x;
-    EXPECT_TRUE(x.Run("new\nuci\n").empty());
+    EXPECT_EQ(x.Run("new\nuci\n"), (std::vector<std::string>{"Error (unknown command): uci"}));
     TempDir dir;
     EngineProcess e(dir.path());
     std::vector<std::string> startup, seen;

@@ -142,16 +142,35 @@ TEST_F(DriverTest, ThinkingLinesFormatAndContent) {
     }
 }
 
-TEST_F(DriverTest, ScoresArePrintedFromWhitesPointOfView) {
+TEST_F(DriverTest, ScoresArePrintedForTheSideToMove) {
     inout.post = 1;
     inout.minOut = 1;
-    // Black to move and a queen up.
-    Setup("4k3/8/8/3q4/8/8/PPP5/1K6 b - -");
-    const std::vector<ThinkLine> lines = ParseLines(ThinkAndCapture(4));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_GT(tree->bestScore, 400);
-    for (const ThinkLine& l : lines) EXPECT_LT(l.score, -400);
-    EXPECT_EQ(lines.back().score, -tree->bestScore);
+    // A queen up with either side to move (colour-mirrored positions): the line shows the mover's score.
+    for (const char* fen : {"4k3/8/8/3q4/8/1P6/P1P5/1K6 b - -", "1k6/p1p5/1p6/8/3Q4/8/8/4K3 w - -"}) {
+        SCOPED_TRACE(fen);
+        Setup(fen);
+        const std::vector<ThinkLine> lines = ParseLines(ThinkAndCapture(4));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(tree->bestScore, 400);
+        EXPECT_LT(tree->bestScore, MATE_BOUND);
+        for (const ThinkLine& l : lines) EXPECT_GT(l.score, 400);
+        EXPECT_EQ(lines.back().score, tree->bestScore);
+    }
+}
+
+TEST_F(DriverTest, MateScoresInTheProtocolForm) {
+    // Mate in N moves is 100000 + N, mated in N moves -100000 - N; tablebase scores alike.
+    struct Case {
+        int score, shown;
+    };
+    const Case cases[] = {
+        {MATE_SCORE - 1, 100001},  {MATE_SCORE - 3, 100002},  {MATE_SCORE - 5, 100003},
+        {-MATE_SCORE, -100000},    {-MATE_SCORE + 2, -100001}, {-MATE_SCORE + 4, -100002},
+        {2 * 126 + 99745, 100001}, {2 * 125 + 99745, 100002},  {2 * -125 - 99747, -100001},
+        {MATE_BOUND + 1, 125000},  {MATE_BOUND, MATE_BOUND},   {-MATE_BOUND, -MATE_BOUND},
+        {0, 0},                    {-37, -37},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProtocolScore(c.score), c.shown) << c.score;
 }
 
 TEST_F(DriverTest, LinesOnlyFromMinOutExceptMates) {
@@ -174,9 +193,9 @@ TEST_F(DriverTest, LinesOnlyFromMinOutExceptMates) {
         lines = ParseLines(out);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].depth, 1);
-        EXPECT_EQ(lines[0].score, MATE_SCORE - 1);
+        EXPECT_EQ(lines[0].score, 100001);
         EXPECT_EQ(tree->bestScore, MATE_SCORE - 1);
-        EXPECT_EQ(out, previous ? "   1   99998      0        2  d1d8 #\n" : "   1   99998      0        4  d1d8  HASH\n");
+        EXPECT_EQ(out, previous ? "   1  100001      0        2  d1d8 #\n" : "   1  100001      0        4  d1d8  HASH\n");
     }
 }
 
@@ -366,7 +385,7 @@ TEST_F(DriverTest, SingleLegalMove) {
     EXPECT_EQ(tree->iterDepth, 5);  // iteration 4 was the last
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().depth, 3);
-    EXPECT_EQ(lines.back().score, -tree->bestScore);
+    EXPECT_EQ(lines.back().score, tree->bestScore);
     EXPECT_EQ(tree->stop, 1);
     // In analysis the search goes on.
     inout.mode = 1;

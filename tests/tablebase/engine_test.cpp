@@ -37,7 +37,7 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
     ASSERT_TRUE(tbtest::PackageInstalled()) << "run scripts/setup.sh";
     struct Case {
         std::string ini;
-        std::vector<std::string> tablebaseLines;  // between the pawn hash line and "feature done=1"
+        std::vector<std::string> tablebaseLines;  // between the pawn hash line and the feature lines
         bool egtbLine;
     };
     const std::string dir = tbtest::PackageDir(4);
@@ -57,11 +57,13 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         const EngineRun run = StartAndThink(c.ini);
-        ASSERT_GE(run.startup.size(), 4u);
+        ASSERT_GE(run.startup.size(), 6u);
         EXPECT_EQ(run.startup.front(), "feature done=0");
         EXPECT_EQ(run.startup.back(), "feature done=1");
         EXPECT_EQ(run.startup[2].rfind("Pawn Hash entries = ", 0), 0u) << run.startup[2];
-        const std::vector<std::string> between(run.startup.begin() + 3, run.startup.end() - 1);
+        // The two feature lines come last before "feature done=1".
+        EXPECT_EQ(run.startup[run.startup.size() - 3], EngineProcess::kFeatureLine);
+        const std::vector<std::string> between(run.startup.begin() + 3, run.startup.end() - 3);
         EXPECT_EQ(between, c.tablebaseLines);
         EXPECT_EQ(AnyEndsWithEgtb(run.thinking), c.egtbLine);
         ASSERT_FALSE(run.thinking.empty());

@@ -55,11 +55,11 @@ TEST_F(TbSearchTest, ThinkingLineEndsWithEgtbAndTheTablebaseScore) {
         EXPECT_EQ(last.substr(last.size() - 5), " EGTB") << last;
         const int expected = BestChildValue();
         EXPECT_EQ(tree->bestScore, expected);
-        // The printed score is White's.
+        // The printed score is the side to move's, in the protocol's mate form.
         std::istringstream fields(last);
         int depth = 0, printed = 0;
         fields >> depth >> printed;
-        EXPECT_EQ(printed, pos.side == WHITE ? expected : -expected) << last;
+        EXPECT_EQ(printed, ProtocolScore(expected)) << last;
     }
 }
 

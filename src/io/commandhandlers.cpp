@@ -1,0 +1,127 @@
+// The handlers of the command table's rows that carry a simple effect: the clocks, the colours and modes,
+// the game commands that start, set up or take back, and the rows that call the longer commands.
+#include <cstdio>
+
+#include "book/book.h"
+#include "game/game.h"
+#include "io/inout.h"
+#include "io/textscan.h"
+
+namespace {
+
+// Reads a clock value in the given unit (milliseconds per unit); a negative clock counts as empty.
+bool ReadClock(const char* text, int unitMs, int& field) {
+    long long v;
+    if (!TextScan::Number(text, v)) return false;
+    v *= unitMs;
+    field = static_cast<int>(v < 0 ? 0 : v > InOut::MAX_CLOCK_MS ? InOut::MAX_CLOCK_MS : v);
+    return true;
+}
+
+}  // namespace
+
+void InOut::XboardLine(char*) { std::printf("feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"\n"); }
+
+void InOut::ProtocolVersion(char*) {
+    PrintFeatures();
+    std::printf("feature done=1\n");
+}
+
+void InOut::PerftCommand(char* line) { Perft(line); }
+void InOut::SetBoardCommand(char* line) { SetBoard(line); }
+void InOut::PrintBoard(char*) { game->position.Print(stdout); }
+
+void InOut::TimeCommand(char* line) {
+    if (ReadClock(line + 4, 10, timeLeft)) clockSinceTurn = true;
+}
+
+void InOut::Quit(char*) {}
+void InOut::White(char*) { engineSide = WHITE; }
+void InOut::Black(char*) { engineSide = BLACK; }
+
+void InOut::New(char*) {
+    // In analysis the new game is analysed; otherwise the engine plays Black in it.
+    if (mode != 1) {
+        engineSide = BLACK;
+        mode = 0;
+    }
+    game->NewGame(nullptr);
+    engineRating = opponentRating = -1;
+    Reanalyze();
+}
+
+void InOut::Easy(char*) {
+    ponder = 0;
+    // A ponder search under way ends at once: it must not take the opponent's time.
+    if (game && game->pondering) game->StopST();
+}
+
+void InOut::Hard(char*) { ponder = 1; }
+void InOut::Post(char*) { post = 1; }
+void InOut::NoPost(char*) { post = 0; }
+
+void InOut::LevelCommand(char* line) {
+    Level(line);
+    moveTime = 0;
+}
+
+void InOut::Undo(char*) {
+    game->UndoLastMove();
+    Reanalyze();
+}
+
+void InOut::Remove(char*) {
+    // The user's last move and the engine's reply go; the engine keeps its colour.
+    game->UndoLastMove();
+    game->UndoLastMove();
+    Reanalyze();
+}
+
+void InOut::Force(char*) {
+    mode = 2;
+    engineSide = 2;
+}
+
+void InOut::AnalyzeCommand(char*) {
+    mode = 1;
+    engineSide = 2;
+    game->Analyze(maxDepth);
+}
+
+void InOut::Exit(char*) { mode = 0; }
+
+void InOut::MoveTime(char* line) {
+    // A fixed time per move; the clock holds it too, so that a move never plans beyond it.
+    int ms;
+    if (!ReadClock(line + 2, 1000, ms)) return;
+    timeLeft = ms;
+    moveTime = ms;
+}
+
+void InOut::SearchDepthCommand(char* line) { SearchDepth(line); }
+void InOut::OpponentTime(char* line) { ReadClock(TextScan::After(line, 5), 10, opponentTimeLeft); }
+void InOut::ResultCommand(char* line) { Result(line); }
+void InOut::RatingCommand(char* line) { Rating(line); }
+void InOut::MoveNow(char*) { mode = 0; }
+void InOut::ProfileCommand(char* line) { Profile(line); }
+void InOut::TestEvalCommand(char*) { TestEval(); }
+void InOut::EvalCommand(char*) { Eval(); }
+void InOut::OrdCommand(char*) { Ord(); }
+void InOut::QEvalCommand(char*) { QEval(); }
+void InOut::BookCommand(char*) { BookMoves(); }
+void InOut::MakeBookCommand(char* line) { MakeBook(line); }
+void InOut::CheckBookCommand(char*) { book.CheckBook(); }
+void InOut::AnnotateCommand(char* line) { Annotate(line); }
+void InOut::Ignore(char*) {}
+
+void InOut::Ping(char* line) {
+    // Every earlier line has been carried out when this one is.
+    const char* p = TextScan::SkipBlanks(line + 4);
+    int n = 0;
+    while (p[n] && !TextScan::IsBlank(p[n]) && n < 64) ++n;
+    std::printf("pong %.*s\n", n, p);
+}
+
+void InOut::Reanalyze() {
+    if (mode == 1) game->Analyze(maxDepth);
+}
