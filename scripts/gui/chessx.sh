@@ -29,23 +29,24 @@ onlineTablebases=false
 onlineVersionCheck=false
 EOF
 
-gui_spawn chessx.out /usr/games/chessx
-gui_wait_window 'ChessX' 30 >/dev/null || { echo "$GUI_NAME: FAIL: no window"; gui_shot no-window; gui_summary; exit 1; }
-sleep 2
-for _ in $(seq 20); do
-  wmctrl -r ChessX -e 0,0,0,1270,980
-  sleep 0.5
-  wmctrl -lG | grep -q ' 1270 *980 .*ChessX' && break
-done
-
-# View > Analysis 1 opens a small floating pane at the top left; dragged to the right it docks there.
-xdotool mousemove 100 10 click 1; sleep 1
-xdotool mousemove 140 440 click 1; sleep 1.5
-xdotool mousemove 40 9 mousedown 1 sleep 0.3 mousemove 300 300 sleep 0.3 mousemove 900 700 sleep 0.3 \
-  mousemove 1000 800 sleep 0.5 mouseup 1
-sleep 1
-xdotool mousemove 1270 1010
-gui_shot analysis-pane-lists-kelvane
+start_chessx() {
+  gui_spawn "chessx-$1.out" /usr/games/chessx
+  gui_wait_window 'ChessX' 30 >/dev/null || { echo "$GUI_NAME: FAIL: no window"; gui_shot no-window; gui_summary; exit 1; }
+  sleep 2
+  for _ in $(seq 20); do
+    wmctrl -r ChessX -e 0,0,0,1270,980
+    sleep 0.5
+    wmctrl -lG | grep -q ' 1270 *980 .*ChessX' && break
+  done
+  # View > Analysis 1 opens a small floating pane at the top left; dragged to the right it docks there.
+  xdotool mousemove 100 10 click 1; sleep 1
+  xdotool mousemove 140 440 click 1; sleep 1.5
+  xdotool mousemove 40 9 mousedown 1 sleep 0.3 mousemove 300 300 sleep 0.3 mousemove 900 700 sleep 0.3 \
+    mousemove 1000 800 sleep 0.5 mouseup 1
+  sleep 1
+  xdotool mousemove 1270 1010
+}
+quit_chessx() { kill -- -"$gui_last_pid" 2>/dev/null; sleep 1; }
 analyze_button() { xdotool mousemove 1226 519 click 1; sleep 0.5; xdotool mousemove 1270 1010; }
 
 # Board squares with the main window at 0,0, 1270x980: 43 px apart, a1 centre at 378,663 (White below).
@@ -64,7 +65,28 @@ drag() {
 }
 thinking_since() { tail -n +"$(($1 + 1))" "$KELVANE_LOG" | grep -cE '\] <  *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ '; }
 
-# 1. Analysis, White to move (the initial position).
+game_dialog() {
+  xdotool mousemove 150 10 click 1; sleep 1
+  xdotool mousemove 200 238 click 1; sleep 1.5
+  gui_shot "game-dialog-$1"
+}
+
+# 1. Kelvane as White: Game > Auto Respond with "Engine starts"; the engine of Analysis 1 is the opponent.
+start_chessx white
+gui_shot analysis-pane-lists-kelvane
+lines="$(gui_log_lines)"
+game_dialog kelvane-white
+xdotool mousemove 19 355 click 1; sleep 0.3   # Engine starts
+gui_shot game-dialog-engine-starts
+xdotool mousemove 213 385 click 1; sleep 1    # OK
+analyze_button
+gui_wait_log '\] < move ' 20 "$lines"
+gui_shot game-kelvane-white
+gui_check "Kelvane as White makes the first move" gui_wait_log '\] < move ' 1 "$lines"
+quit_chessx
+
+start_chessx analysis
+# 2. Analysis, White to move (the initial position).
 lines="$(gui_log_lines)"
 analyze_button
 gui_wait_log '\] > (analyze|go)$' 10 "$lines"
@@ -72,7 +94,7 @@ sleep 5
 gui_shot analysis-white-to-move
 gui_check "analysis lines with White to move" [ "$(thinking_since "$lines")" -gt 0 ]
 
-# 2. Black to move: 1.e4 on the board.
+# 3. Black to move: 1.e4 on the board.
 lines="$(gui_log_lines)"
 drag e2e4 white
 sleep 5
@@ -80,7 +102,7 @@ gui_shot analysis-black-to-move
 gui_check "analysis lines with Black to move" [ "$(thinking_since "$lines")" -gt 0 ]
 gui_check "analysis does not play a move (no 'move' line)" bash -c "! tail -n +$((lines + 1)) '$KELVANE_LOG' | grep -q '\] < move '"
 
-# 3. White to move again: 1...e5.
+# 4. White to move again: 1...e5.
 lines="$(gui_log_lines)"
 drag e7e5 white
 sleep 5
@@ -89,16 +111,11 @@ gui_check "analysis lines after 1...e5 (White to move)" [ "$(thinking_since "$li
 analyze_button   # stop
 sleep 1
 
-# 4. A game: Game > Auto Respond, Kelvane answers the human's moves from here (Kelvane Black).
-game_dialog() {
-  xdotool mousemove 150 10 click 1; sleep 1
-  xdotool mousemove 200 238 click 1; sleep 1.5
-  gui_shot "game-dialog-$1"
-}
+# 5. A game from here: Game > Auto Respond, Kelvane answers the human's moves (Kelvane Black).
 lines="$(gui_log_lines)"
 game_dialog kelvane-black
 xdotool mousemove 213 385 click 1; sleep 1    # OK
-analyze_button                                # the engine of Analysis 1 is the opponent
+analyze_button
 sleep 3
 before="$(grep -c '\] < move ' "$KELVANE_LOG")"
 drag g1f3 white
@@ -106,17 +123,7 @@ gui_wait_log '\] < move ' 20 "$lines"
 sleep 2
 gui_shot game-kelvane-black
 gui_check "Kelvane answers 2.Nf3 in a game" [ "$(grep -c '\] < move ' "$KELVANE_LOG")" -gt "$before" ]
-
-# 5. Kelvane as White: a new game (Ctrl+N), Auto Respond with "Engine starts".
-xdotool key ctrl+n; sleep 1.5
-lines="$(gui_log_lines)"
-game_dialog kelvane-white
-xdotool mousemove 19 355 click 1; sleep 0.3   # Engine starts
-gui_shot game-dialog-engine-starts
-xdotool mousemove 213 385 click 1; sleep 1
-gui_wait_log '\] < move ' 20 "$lines"
-gui_shot game-kelvane-white
-gui_check "Kelvane as White makes the first move" gui_wait_log '\] < move ' 1 "$lines"
+quit_chessx
 
 echo
 echo "analysis (deepest line per engine process and position; scores should be from the side to move):"
