@@ -35,7 +35,7 @@ logline '#' "start $bin in $(pwd)"
 engine="" reader="" watcher=""
 
 finish() {
-  trap '' USR1 TERM INT
+  trap '' USR1 USR2 TERM INT
   exec 3>&-
   [ -n "$engine" ] && wait "$engine" 2>/dev/null
   local rc=$?
@@ -46,7 +46,11 @@ finish() {
   exit "$rc"
 }
 trap 'logline "#" "SIGINT"; [ -n "$engine" ] && kill -INT "$engine" 2>/dev/null' INT
-trap 'logline "#" "SIGTERM"; [ -n "$engine" ] && kill -TERM "$engine" 2>/dev/null; finish' TERM
+# A GUI that quits writes its last lines (result, quit) and signals at once: the lines still in the pipe
+# are read, passed on and logged for a moment (the read goes on after the trap), then the engine gets the
+# signal too.
+trap 'logline "#" "SIGTERM"; ( exec 3>&-; sleep 0.3; kill -USR2 "$me" 2>/dev/null ) &' TERM
+trap '[ -n "$engine" ] && kill -TERM "$engine" 2>/dev/null; finish' USR2
 trap 'finish' USR1
 trap '' PIPE
 

@@ -68,14 +68,17 @@ gui_wait_log '\] > e7e5$' 5 "$lines"
 sleep 3
 new_game
 gui_wait_log '\] > new$' 5 "$lines"
-sleep 3
+sleep 1
 gui_shot new-game-while-thinking
 newat="$(stamp_of "$lines" '\] > new$')"
-stale="$(since "$lines" | awk -v n="${newat:-0}" '/\] < move / && $2 + 0 >= n + 0 {print $2; exit}')"
+# A search that goes on after "new" ends with a stale move for the old game; wait for its time to run out.
+after_new="$(gui_log_lines)"
+gui_wait_log '\] < move ' 30 "$after_new"
+stale="$(stamp_of "$after_new" '\] < move ')"
+gui_shot after-new-game
 gui_check "no engine move after New Game (stale move at ${stale:-none} s, new at ${newat:-?} s)" [ -z "$stale" ]
 
-# 3. A game as Black (xboard's default after New Game): 1.e4 ..., 2.d4 ..., Retract Move, 2.Nf3 ...
-sleep 20    # let a search from the old game run out, if one is still running
+# 3. A game as Black (xboard's default after New Game): 1.e4 ..., 2.d4 ..., Retract Move, 2.d4 again.
 for m in e2e4 d2d4; do
   lines="$(gui_log_lines)"
   human_move "$m"
@@ -87,14 +90,16 @@ sleep 2
 gui_shot retract-move
 gui_check "Retract Move sends remove" gui_wait_log '\] > remove$' 1 "$lines"
 lines="$(gui_log_lines)"
-human_move g1f3
-gui_check "engine answers g1f3 after the retraction" gui_wait_log '\] < move ' 60 "$lines"
+human_move d2d4
+gui_check "engine answers 2.d4 again after the retraction" gui_wait_log '\] < move ' 60 "$lines"
 sleep 1
 gui_shot after-retract
 gui_check "no illegal-move complaint from xboard" bash -c "! tail -n +$((lines + 1)) '$KELVANE_LOG' | grep -qiE 'illegal|error'"
 echo "$GUI_NAME: windows now: $(dialogs | paste -sd '|')"
 
-# 4. Analysis Mode: the current position (White to move after the engine's reply), then a move for Black to move.
+# 4. Analysis Mode from a new game: the initial position (White to move), then 1.e4 (Black to move).
+new_game
+sleep 2
 lines="$(gui_log_lines)"
 analysis_mode
 gui_wait_log '\] > analyze$' 10 "$lines"
@@ -102,15 +107,16 @@ sleep 4
 gui_shot analysis-white-to-move
 gui_check "analysis lines with White to move" bash -c "tail -n +$((lines + 1)) '$KELVANE_LOG' | grep -qE '\] <  *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ '"
 lines="$(gui_log_lines)"
-human_move b1c3
+human_move e2e4
 sleep 4
 gui_shot analysis-black-to-move
 gui_check "analysis lines with Black to move" bash -c "tail -n +$((lines + 1)) '$KELVANE_LOG' | grep -qE '\] <  *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ '"
 
-# 5. Quit (Ctrl+Q on the board window).
-xdotool mousemove 200 300; sleep 0.2
-xdotool key ctrl+q
+# 5. File > Quit.
+lines="$(gui_log_lines)"
+menu 24 60 364
 sleep 3
+gui_check "xboard sends quit at File > Quit" gui_wait_log '\] > quit$' 2 "$lines"
 
 echo
 echo "analysis (deepest line per engine process and position; scores should be from the side to move):"
