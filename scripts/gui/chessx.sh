@@ -100,7 +100,12 @@ drag e2e4 white
 sleep 5
 gui_shot analysis-black-to-move
 gui_check "analysis lines with Black to move" [ "$(thinking_since "$lines")" -gt 0 ]
-gui_check "analysis does not play a move (no 'move' line)" bash -c "! tail -n +$((lines + 1)) '$KELVANE_LOG' | grep -q '\] < move '"
+# ChessX's analysis is "st 3" + "go": the engine should search about 3 s (a time per move), then move.
+go_at="$(tail -n +$((lines + 1)) "$KELVANE_LOG" | grep -m1 '\] > go$' | awk '{print $2}')"
+move_at="$(tail -n +$((lines + 1)) "$KELVANE_LOG" | grep -m1 '\] < move ' | awk '{print $2}')"
+gui_check "st 3 searches about 3 s (go at ${go_at:-?} s, move at ${move_at:-none} s)" \
+  awk -v g="${go_at:-0}" -v m="${move_at:-0}" 'BEGIN { exit !(g > 0 && m - g >= 2.0 && m - g <= 4.5) }'
+gui_check_black_score "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"
 
 # 4. White to move again: 1...e5.
 lines="$(gui_log_lines)"

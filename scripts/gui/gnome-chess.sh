@@ -103,9 +103,10 @@ human_move b2b3 white
 gui_shot game2-end
 gui_check "no 'computer player is confused' message" [ "$confused" = 0 ]
 gui_check "no illegal move from the engine" bash -c "! grep -qi 'illegal' '$KELVANE_LOG'"
-xdotool key ctrl+n; sleep 1.5                     # New Game dialog: the opponent list names Kelvane
+xdotool key ctrl+n; sleep 1.5                     # "Save this game before starting a new one?"
+xdotool mousemove 349 306 click 1; sleep 1.5      # Abandon game: the New Game dialog, opponent Kelvane
 gui_shot new-game-dialog
-xdotool key Escape; sleep 0.5
+xdotool mousemove 203 28 click 1; sleep 0.5       # Cancel
 quit_gui
 
 gui_summary

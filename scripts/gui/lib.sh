@@ -178,3 +178,16 @@ gui_analysis_table() {
     END { for (i = 1; i <= n; i++) { k = order[i]; printf "  [%s] depth %s score %s pv %s\n", k, depth[k], score[k], pv[k] } }
   ' "$KELVANE_LOG"
 }
+
+# The score of the last thinking line for a position (a fixed text that the position's table key contains,
+# see gui_analysis_table); empty when there is none.
+gui_score_of() {
+  gui_analysis_table | grep -F -- "$1" | tail -1 | sed -E 's/.* score (-?[0-9]+) .*/\1/'
+}
+# Checks that the engine's score after 1.e4 (Black to move) is from Black's side: below zero.
+gui_check_black_score() {
+  local score
+  score="$(gui_score_of "$1")"
+  gui_check "score with Black to move after 1.e4 is Black's view (<= 0; engine printed ${score:-nothing})" \
+    awk -v s="${score:-x}" 'BEGIN { exit !(s != "x" && s + 0 <= 0) }'
+}

@@ -136,7 +136,10 @@ close_game game2
 
 gui_check "no engine error dialog ($dialogs seen)" [ "$dialogs" -eq 0 ]
 gui_check "analysis lines received" grep -qE '\] <  *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ ' "$KELVANE_LOG"
-gui_check "no 'Illegal position' from the engine" bash -c "! grep -q 'Illegal position' '$KELVANE_LOG'"
+gui_check "no error line from the engine other than for pychess's empty parking board" \
+  bash -c "! grep -E '\] < .*(tellusererror|Error|Illegal)' '$KELVANE_LOG' | grep -v '8/8/8/8/8/8/8/8' | grep -q ."
+
+gui_check_black_score "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
 
 echo
 echo "analysis (deepest line per engine process and position; scores should be from the side to move):"

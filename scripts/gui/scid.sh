@@ -119,6 +119,8 @@ sleep 2
 engine_plays kelvane-white-move-2
 gui_check "no error from the engine" bash -c "! grep -qiE '\] < .*(error|illegal)' '$KELVANE_LOG'"
 
+gui_check_black_score "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"
+
 echo
 echo "analysis (deepest line per engine process and position; scores should be from the side to move):"
 gui_analysis_table | head -20

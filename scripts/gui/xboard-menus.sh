@@ -118,6 +118,8 @@ menu 24 60 364
 sleep 3
 gui_check "xboard sends quit at File > Quit" gui_wait_log '\] > quit$' 2 "$lines"
 
+gui_check_black_score "start | moves: e2e4]"
+
 echo
 echo "analysis (deepest line per engine process and position; scores should be from the side to move):"
 gui_analysis_table | tail -8
