@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);
     if (inout.egtbPath[0]) egtbProbe = new EGTBProbe(inout.egtbPath, inout.egtbCacheSize);
+    inout.reloadTablebases = [] { EGTBProbe::Restart(inout.egtbPath, inout.egtbCacheSize, true); };
     if (inout.bookPath[0]) {
         if (book.Open(inout.bookPath) < 0)
             std::printf("Can't open book file %s\n", inout.bookPath);

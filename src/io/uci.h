@@ -15,6 +15,7 @@ public:
     static constexpr int MOVE_TEXT = 8;
     static constexpr int MIN_HASH_MB = 4;
     static constexpr int MAX_HASH_MB = 1024;
+    static constexpr int MAX_TB_CACHE_MB = 65536;
 
     Game& game;
     LineReader& input;

@@ -9,6 +9,7 @@
 #include "io/textscan.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
+#include "tablebase/egtbprobe.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ void Uci::ResizeHash(int megabytes) {
     }
     delete hashTable;
     hashTable = table;
-    inout.hashSize = megabytes;
+    const int got = static_cast<int>(table->count / 65536u);
+    if (got != megabytes) InfoString("Hash table of %d MB not available, %d MB used", megabytes, got);
+    inout.hashSize = got;
     if (debug) InfoString("Hash entries = %u", table->count);
 }
 
@@ -115,6 +118,22 @@ void Uci::SetOption(int first) {
             ownBook = check;
         else
             inout.bookLearning = check;
+    } else if (Is(name, "GaviotaTbPath") || Is(name, "GaviotaTbCache")) {
+        if (Is(name, "GaviotaTbCache") && !isNumber) {
+            InfoString("GaviotaTbCache needs a number of megabytes");
+            return;
+        }
+        EndSearch();
+        if (Is(name, "GaviotaTbCache")) {
+            inout.egtbCacheSize = static_cast<unsigned long>(number < 1 ? 1 : number > MAX_TB_CACHE_MB ? MAX_TB_CACHE_MB : number);
+        } else if (std::strlen(value) >= sizeof inout.egtbPath) {
+            InfoString("tablebase path too long");
+            return;
+        } else {
+            std::snprintf(inout.egtbPath, sizeof inout.egtbPath, "%s", Is(value, "<empty>") ? "" : value);
+        }
+        EGTBProbe::Restart(inout.egtbPath, inout.egtbCacheSize, false);
+        if (egtbProbe) InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, inout.egtbCacheSize);
     } else {
         InfoString("unknown option %s", name);
     }

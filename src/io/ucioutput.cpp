@@ -92,7 +92,9 @@ void Uci::Identify() {
     std::printf("option name BookLearning type check default %s\n", configuredLearning ? "true" : "false");
     const int minOut = configuredMinOut < 0 ? 0 : configuredMinOut > 64 ? 64 : configuredMinOut;
     std::printf("option name MinOut type spin default %d min 0 max 64\n", minOut);
-    // The tablebase options (path and cache size) join this list with the tablebase probe.
+    std::printf("option name GaviotaTbPath type string default %s\n", inout.egtbPath[0] ? inout.egtbPath : "<empty>");
+    const unsigned long cache = inout.egtbCacheSize < 1 ? 1 : inout.egtbCacheSize > MAX_TB_CACHE_MB ? MAX_TB_CACHE_MB : inout.egtbCacheSize;
+    std::printf("option name GaviotaTbCache type spin default %lu min 1 max %d\n", cache, MAX_TB_CACHE_MB);
     std::fputs("uciok\n", stdout);
 }
 

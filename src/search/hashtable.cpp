@@ -22,7 +22,7 @@ HashTable::HashTable(int megabytes, bool report) {
         std::perror("Out of memory error");
         return;
     }
-    if (size != megabytes) std::printf("Hash table of %d MB not available, %d MB used\n", megabytes, size);
+    if (report && size != megabytes) std::printf("Hash table of %d MB not available, %d MB used\n", megabytes, size);
     reciprocal = ~0ULL / count + 1;
     if (report) std::printf("Hash entries = %d\n", static_cast<int>(count));
     ResetHash();

@@ -32,7 +32,8 @@ public:
 
     // Allocates and clears the table; a size that cannot be had is halved down to MIN_MEGABYTES, and the
     // size used is then printed before the entry count.
-    // report: print the entry count (a table made at start-up); a failure is reported in any case.
+    // report: print the entry count and a smaller size taken (a table made at start-up); a failure is
+    // reported in any case.
     explicit HashTable(int megabytes, bool report = true);
     virtual ~HashTable();
     HashTable(const HashTable&) = delete;

@@ -24,16 +24,23 @@ int FirstEntry(int type) {
 }
 }  // namespace
 
-EGTBProbe::EGTBProbe(const char* path, unsigned long megabytes) {
+EGTBProbe::EGTBProbe(const char* path, unsigned long megabytes, bool report) {
     if (megabytes <= SIZE_MAX / MEGABYTE) cache = new (std::nothrow) char[megabytes * MEGABYTE];
     if (cache == nullptr) {
         std::perror("Out of memory error");
         return;
     }
     menCount = IInitializeTb(path);
-    std::printf("Egtbs initializated(%d)\n", menCount);
+    if (report) std::printf("Egtbs initializated(%d)\n", menCount);
     FTbSetCacheSize(cache, megabytes * MEGABYTE);
-    std::printf("Egtb cache size %luM\n", megabytes);
+    if (report) std::printf("Egtb cache size %luM\n", megabytes);
+}
+
+void EGTBProbe::Restart(const char* path, unsigned long megabytes, bool report) {
+    // The kit holds one set of tables: the old probe lets go of them before the new one starts.
+    delete egtbProbe;
+    egtbProbe = nullptr;
+    if (path[0]) egtbProbe = new EGTBProbe(path, megabytes, report);
 }
 
 EGTBProbe::~EGTBProbe() {

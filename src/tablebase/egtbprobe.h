@@ -8,15 +8,17 @@ public:
     int menCount = 0;      // men (kings included) of the largest tables found; 0: no probe passes
     char* cache = nullptr; // cache memory handed to the kit
 
-    // Prints "Egtbs initializated(%d)" and "Egtb cache size %luM"; memory that cannot be had is reported
-    // through perror, and the probe then stays off (men count 0).
-    EGTBProbe(const char* path, unsigned long megabytes);
+    // Prints "Egtbs initializated(%d)" and "Egtb cache size %luM" (when report is set); memory that cannot
+    // be had is reported through perror, and the probe then stays off (men count 0).
+    EGTBProbe(const char* path, unsigned long megabytes, bool report = true);
     virtual ~EGTBProbe();
     EGTBProbe(const EGTBProbe&) = delete;
     EGTBProbe& operator=(const EGTBProbe&) = delete;
 
     // Returns 1 and the score from the side to move's view, or 0 when the tablebases give no answer.
     int DoEGTBProbe(const Position& pos, int& score) const;
+    // Replaces the global probe with one on the new directory and cache size (none for an empty path).
+    static void Restart(const char* path, unsigned long megabytes, bool report);
     // The search score of a byte-scale value: 126 mate in one, -126 mated at once, 0 draw.
     static int ScoreOfValue(int d);
 };

@@ -28,6 +28,8 @@ TEST(UciProtocolTest, Identification) {
         "option name BookFile type string default <empty>",
         "option name BookLearning type check default true",
         "option name MinOut type spin default 4 min 0 max 64",
+        "option name GaviotaTbPath type string default <empty>",
+        "option name GaviotaTbCache type spin default 8 min 1 max 65536",
         "uciok",
     };
     EXPECT_EQ(t.identification, expected);

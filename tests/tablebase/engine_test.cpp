@@ -1,10 +1,13 @@
 // The engine binary over a pipe: the tablebase start-up lines, none without EGTB_PATH, start-up going on
 // after a cache that cannot be allocated or a directory without tables, and thinking lines ending " EGTB".
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "io/engine_process.h"
+#include "io/transcript.h"
+#include "io/uci_transcript.h"
 #include "tb_fixture.h"
 
 namespace {
@@ -71,6 +74,40 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
     }
     if (asan) setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
     else unsetenv("ASAN_OPTIONS");
+}
+
+// The tables can be named while the engine runs: xboard's option and UCI's setoption start the probe on the
+// new directory, and the next search of king and rook against king sees the mate.
+TEST(TbEngineTest, TablesNamedByTheGuiOption) {
+    ASSERT_TRUE(tbtest::PackageInstalled()) << "run scripts/setup.sh";
+    const std::string dir = tbtest::PackageDir(4);
+    const std::string krk = "8/8/3k4/8/8/8/8/R3K3 w - - 0 1";
+    {
+        Transcript t;
+        EXPECT_EQ(t.Run("option Tablebase Path=" + dir + "\n"),
+                  (std::vector<std::string>{"Egtbs initializated(3)", "Egtb cache size 8M"}));
+        t.engine().Send("post\nforce\nsetboard " + krk + "\nsd 5\ngo\n");
+        std::vector<std::string> thinking;
+        ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, thinking, 60000));
+        EXPECT_TRUE(AnyEndsWithEgtb(thinking));
+        EXPECT_EQ(t.Quit(), 0);
+    }
+    ucitest::UciTranscript u;
+    auto has = [&](const std::string& l) {
+        return std::find(u.identification.begin(), u.identification.end(), l) != u.identification.end();
+    };
+    EXPECT_TRUE(has("option name GaviotaTbPath type string default <empty>"));
+    EXPECT_TRUE(has("option name GaviotaTbCache type spin default 8 min 1 max 65536"));
+    EXPECT_EQ(u.Run("setoption name GaviotaTbCache value 4\nsetoption name GaviotaTbPath value " + dir + "\n"),
+              (std::vector<std::string>{"info string Egtbs initializated(3), cache 4M"}));
+    u.engine().Send("position fen " + krk + "\ngo depth 5\n");
+    std::vector<std::string> info;
+    EXPECT_NE(u.ReadBestMove(&info), "");
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info.back().find(" score mate "), std::string::npos) << info.back();
+    // An empty path turns the tables off again.
+    EXPECT_TRUE(u.Run("setoption name GaviotaTbPath value <empty>\n").empty());
+    EXPECT_EQ(u.Quit(), 0);
 }
 
 }  // namespace
