@@ -66,6 +66,10 @@ match sudden-death-5 30 -tc 0:05 -inc 0 -xponder
 match moves-per-control 80 -tc 0:10 -mps 40 -ponder
 match increment 80 -tc 0:04 -inc 0.2 -ponder
 
+# Games from set-up openings (a FEN and the moves already played), as testers start them: xboard sends new,
+# force, setboard and the moves, and Kelvane must only record them before its turn.
+match fen-openings 40 -lgf "$root/scripts/e2e/fen-openings.pgn" -lgi -1 -tc 0:10 -inc 0 -xponder
+
 # A 3-man ending with the Gaviota tables of package gaviotatb: Kelvane, White with king and rook against
 # king, must mate, and its thinking lines must show tablebase hits (" EGTB").
 tb_tables=/usr/share/gaviotatb/gtb4
@@ -192,6 +196,56 @@ gui_actions() {
     }' "$log" || failures=$((failures + 1))
 }
 gui_actions
+
+# A take-back before the engine's turn: xboard loads a set-up opening (new, force, setboard, four moves), its
+# Backward key sends undo twice, and Machine White makes Kelvane play White from 4.d3 Bc5; stockfish checks
+# that the move is legal there.
+undo_play() {
+  local dir="$work/undo-play" log="$work/undo-play/xboard.debug"
+  mkdir -p "$dir/home" "$dir/engine"
+  echo "e2e: undo-play: a move after two take-backs in a set-up game"
+  HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" \
+    -lgf "$root/scripts/e2e/fen-openings.pgn" -lgi 1 -tc 5 -saveSettingsOnExit false -popupExitMessage false \
+    -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
+  match_pid=$!
+  # Waits until the debug log has at least $2 (default 1) lines matching the pattern $1 (up to 20 s).
+  count_seen() {
+    local n
+    for _ in $(seq 200); do
+      n="$(grep -cE "$1" "$log" 2>/dev/null)"
+      [ "${n:-0}" -ge "${2:-1}" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  local ok=1
+  count_seen '>first : d7d6$' || ok=0
+  DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
+  DISPLAY="$display" xdotool key alt+Left
+  count_seen '>first : undo$' 1 || ok=0
+  DISPLAY="$display" xdotool key alt+Left
+  count_seen '>first : undo$' 2 || ok=0
+  DISPLAY="$display" xdotool key ctrl+w
+  count_seen '<first : move ' || ok=0
+  kill -- -"$match_pid" 2>/dev/null
+  wait "$match_pid" 2>/dev/null
+  match_pid=""
+  local move fen before after
+  move="$(grep -m1 -oE '<first : move [a-h][1-8][a-h][1-8][qrbn]?' "$log" | awk '{print $NF}')"
+  fen="r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"
+  before="$(printf 'position fen %s moves d2d3 f8c5\nd\nquit\n' "$fen" | /usr/games/stockfish | grep '^Fen:')"
+  after="$(printf 'position fen %s moves d2d3 f8c5 %s\nd\nquit\n' "$fen" "$move" | /usr/games/stockfish | grep '^Fen:')"
+  if [ "$ok" -ne 1 ] || [ -z "$move" ]; then
+    echo "e2e: FAIL: undo-play: no undo or no move from Kelvane"
+    failures=$((failures + 1))
+  elif [ "$before" = "$after" ] || grep -qE 'first.*[Ii]llegal|<first : (Illegal|Error)' "$log"; then
+    echo "e2e: FAIL: undo-play: $move is not a legal White move after 4.d3 Bc5"
+    failures=$((failures + 1))
+  else
+    echo "e2e: undo-play: Kelvane played $move after the take-backs"
+  fi
+}
+undo_play
 
 if [ "$failures" -ne 0 ]; then
   echo "e2e: $failures match(es) failed"
