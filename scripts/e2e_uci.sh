@@ -29,22 +29,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A free display: no lock file and no socket, and a server that stays up.
-display=""
-for n in $(seq 190 289); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[ -n "$display" ] || { echo "e2e-uci: FAIL: could not start Xvfb"; exit 1; }
+# A free display.
+. "$root/scripts/e2e/xvfb.sh"
+start_xvfb 190 289 "$work/xvfb.log" || { echo "e2e-uci: FAIL: could not start Xvfb"; exit 1; }
 
 # One match: name, seconds a game may take at most, xboard time control options.
 failures=0
