@@ -143,6 +143,17 @@ book_play() {
 }
 book_play
 
+# Waits until the file $log has at least $2 (default 1) lines matching the pattern $1 (up to 20 s).
+count_seen() {
+  local n
+  for _ in $(seq 200); do
+    n="$(grep -cE "$1" "$log" 2>/dev/null)"
+    [ "${n:-0}" -ge "${2:-1}" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # xboard's menus while the engine thinks: New Game (Ctrl+N) must end the search at once with no stale move,
 # and Move Now (Ctrl+M) must bring the move at once. Keys go to the window under the pointer (no window
 # manager). The engine plays White in a five-minute game, so it would think for seconds on its own.
@@ -158,19 +169,23 @@ gui_actions() {
   HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" -initialMode MachineWhite \
     -tc 5 -saveSettingsOnExit false -popupExitMessage false -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
   match_pid=$!
-  # Waits until the debug log has a line matching the pattern (up to 20 s).
-  seen() { for _ in $(seq 200); do grep -qE "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
   local ok=1
-  seen '>first : go$' && sleep 2 || ok=0
+  count_seen '>first : go$' && sleep 2 || ok=0
   DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
   DISPLAY="$display" xdotool key ctrl+n
-  seen '>first : new$' || ok=0
+  count_seen '>first : new$' || ok=0
   sleep 2
   DISPLAY="$display" xdotool key ctrl+w
-  seen '>first : go$' || ok=0
+  count_seen '>first : go$' 2 || ok=0
   sleep 2
-  DISPLAY="$display" xdotool key ctrl+m
-  seen '>first : [?]$' && seen '<first : move ' || ok=0
+  # A key press can be lost on a loaded machine: Move Now is pressed again until xboard sends "?".
+  local tries=0
+  until grep -qE '>first : [?]$' "$log" 2>/dev/null || [ "$tries" -ge 3 ]; do
+    DISPLAY="$display" xdotool key ctrl+m
+    tries=$((tries + 1))
+    for _ in $(seq 30); do grep -qE '>first : [?]$' "$log" 2>/dev/null && break; sleep 0.1; done
+  done
+  count_seen '>first : [?]$' && count_seen '<first : move ' || ok=0
   sleep 1
   kill -- -"$match_pid" 2>/dev/null
   wait "$match_pid" 2>/dev/null
@@ -208,16 +223,6 @@ undo_play() {
     -lgf "$root/scripts/e2e/fen-openings.pgn" -lgi 1 -tc 5 -saveSettingsOnExit false -popupExitMessage false \
     -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
   match_pid=$!
-  # Waits until the debug log has at least $2 (default 1) lines matching the pattern $1 (up to 20 s).
-  count_seen() {
-    local n
-    for _ in $(seq 200); do
-      n="$(grep -cE "$1" "$log" 2>/dev/null)"
-      [ "${n:-0}" -ge "${2:-1}" ] && return 0
-      sleep 0.1
-    done
-    return 1
-  }
   local ok=1
   count_seen '>first : d7d6$' || ok=0
   DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
