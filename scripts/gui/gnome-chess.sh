@@ -62,6 +62,9 @@ human_move() {
 }
 start_gui() {
   settings "$1"
+  # gnome-chess saves an unfinished game when it quits and resumes it at the next start (with its players);
+  # each game here starts afresh.
+  rm -f "$XDG_DATA_HOME/gnome-chess/autosave.pgn"
   gui_spawn "gnome-chess-$1.out" /usr/games/gnome-chess
   gui_wait_window 'Chess|Move|Thinking' 30 >/dev/null || { echo "$GUI_NAME: FAIL: no window"; gui_shot no-window; }
   sleep 1

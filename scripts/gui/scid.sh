@@ -77,7 +77,7 @@ drag e2e4
 sleep 5
 gui_shot analysis-black-to-move
 gui_check "analysis lines with Black to move" [ "$(thinking_since "$lines")" -gt 0 ]
-gui_check "no error from the engine" bash -c "! grep -qiE '\] < .*(error|illegal)' '$KELVANE_LOG'"
+gui_check "no error from the engine (besides the answer to Scid's \"ponder off\")" bash -c "! grep -iE '\] < .*(error|illegal)' '$KELVANE_LOG' | grep -qv 'Error (unknown command): ponder$'"
 
 # Games: Scid plays an xboard engine through the analysis window's automove button: after the time per
 # move (asked in a dialog; 4 s, the default) the analysis' best move is played for the side to move, once per press
@@ -117,7 +117,7 @@ engine_plays kelvane-white-move-1
 drag e7e5
 sleep 2
 engine_plays kelvane-white-move-2
-gui_check "no error from the engine" bash -c "! grep -qiE '\] < .*(error|illegal)' '$KELVANE_LOG'"
+gui_check "no error from the engine (besides the answer to Scid's \"ponder off\")" bash -c "! grep -iE '\] < .*(error|illegal)' '$KELVANE_LOG' | grep -qv 'Error (unknown command): ponder$'"
 
 gui_check_black_score "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"
 

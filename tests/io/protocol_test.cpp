@@ -58,8 +58,8 @@ TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
-// protover is answered with the features and their end; ping with pong and its number, after everything
-// sent before it.
+// protover is answered with the features (their end was printed at start-up and is not repeated); ping with
+// pong and its number, after everything sent before it.
 TEST(TranscriptTest, ProtocolVersionAndPing) {
     Transcript t;
     std::vector<std::string> out = t.Run("protover 2\n");
@@ -68,8 +68,6 @@ TEST(TranscriptTest, ProtocolVersionAndPing) {
     std::string line;
     ASSERT_TRUE(t.engine().ReadLine(line, 10000));
     EXPECT_EQ(line.rfind("feature ping=1 sigint=0 memory=1 ", 0), 0u) << line;
-    ASSERT_TRUE(t.engine().ReadLine(line, 10000));
-    EXPECT_EQ(line, "feature done=1");
     ASSERT_TRUE(t.engine().ReadLine(line, 10000));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);  // the reply to Sync's xboard
     EXPECT_EQ(t.Run("ping 7\nping 123456\n"), (std::vector<std::string>{"pong 7", "pong 123456"}));

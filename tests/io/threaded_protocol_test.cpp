@@ -220,6 +220,32 @@ TEST_F(ThreadedProtocolTest, ScoresForTheSideToMove) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// pychess's game with the engine as White (recorded): pychess takes every "feature done=1" as the end of a
+// handshake and answers each with new, post and its settings, so only start-up may print it; the features
+// are repeated after protover. A second one made pychess send "new" after its "go" and the engine never moved.
+TEST_F(ThreadedProtocolTest, PychessEngineAsWhite) {
+    Transcript t;
+    t.engine().Send("xboard\nprotover 2\naccepted done\n");
+    std::vector<std::string> handshake;
+    ASSERT_TRUE(PingPong(t, 1, handshake));
+    int done = 0, features = 0;
+    for (const std::string& l : handshake) {
+        done += l == "feature done=1";
+        features += StartsWith(l, "feature ping=1 ");
+    }
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(features, 1);
+    t.engine().Send("accepted setboard\naccepted san\naccepted analyze\naccepted myname\naccepted ping\n"
+                    "accepted sigint\naccepted memory\nrejected nps\naccepted variants\naccepted option\n"
+                    "accepted done\nnew\npost\nhard\nlevel 0 5 0\naccepted setboard\naccepted san\n"
+                    "accepted analyze\naccepted myname\ntime 30000\notim 30000\nwhite\ngo\n");
+    Position pos;
+    const std::string move = ReadMove(t);
+    EXPECT_TRUE(PlayLegal(pos, move)) << move;
+    t.engine().Send("result * {?}\n");
+    EXPECT_EQ(t.Quit(), 0);
+}
+
 // pychess's analysis (recorded): each position comes as force, setboard, post, analyze, and after a few
 // seconds exit and an empty board to park the engine. Analysis runs with the side to move's scores, and the
 // parking set-up raises no error, which pychess shows as a dialog.
@@ -227,7 +253,8 @@ TEST_F(ThreadedProtocolTest, PychessAnalysis) {
     Transcript t;
     t.engine().Send("xboard\nprotover 2\naccepted done\nnew\npost\npost\nanalyze\n");
     std::vector<std::string> seen;
-    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l == "feature done=1"; }, seen,
+    // The features that answer protover.
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return StartsWith(l, "feature ping=1 "); }, seen,
                                      kMoveTimeoutMs));
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
                             "4k3/8/8/3q4/8/1P6/P1P5/1K6 b - - 0 1", "1k6/p1p5/1p6/8/3Q4/8/8/4K3 w - - 0 1"}) {
@@ -347,7 +374,8 @@ TEST_F(ThreadedProtocolTest, ChessxAnalysis) {
     t.engine().Send("xboard\nprotover 2\naccepted done\naccepted done\naccepted setboard\nrejected san\n"
                     "accepted analyze\nrejected myname\n");
     std::vector<std::string> seen;
-    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l == "feature done=1"; }, seen,
+    // The features that answer protover.
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return StartsWith(l, "feature ping=1 "); }, seen,
                                      kMoveTimeoutMs));
     t.Run("");
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
