@@ -13,10 +13,10 @@ public:
     Bitboard bpieces[7];
     Bitboard wpiecesrev[7];  // the same with reversed bit order (square sq in bit 63 - sq)
     Bitboard bpiecesrev[7];
-    int wsquare[16];         // square of each white slot
-    int bsquare[16];
-    int wtype[16];           // piece type of each white slot; 32 or more = empty
-    int btype[16];
+    int wsquare[SLOTS];         // square of each white slot
+    int bsquare[SLOTS];
+    int wtype[SLOTS];           // piece type of each white slot; 32 or more = empty
+    int btype[SLOTS];
     int wmaterial;           // non-pawn material: knight 3, bishop 3, rook 5, queen 10
     int bmaterial;
     int wpmaterial;          // number of pawns
@@ -80,7 +80,7 @@ public:
     int* types(int colour) { return colour ? btype : wtype; }
     const int* types(int colour) const { return colour ? btype : wtype; }
     Bitboard Occupied() const { return wpieces[0] | bpieces[0]; }
-    int KingSquare(int colour) const { return colour ? bsquare[0] : wsquare[0]; }
+    int KingSquare(int colour) const { return colour ? bsquare[SLOT_KING] : wsquare[SLOT_KING]; }
 
     // Field-by-field equality, for tests and consistency checks.
     bool SameState(const Position& other) const;

@@ -74,7 +74,7 @@ bool Game::TestResign() {
 }
 
 bool Game::IsLegalMove(Move move) {
-    if ((move & 0xFF) == 0xFF || !position.IsPseudoLegal(move)) return false;
+    if (IsNoMove(move) || !position.IsPseudoLegal(move)) return false;
     return KeepsKingSafe(move);
 }
 

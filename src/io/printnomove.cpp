@@ -1,7 +1,7 @@
 #include "io/inout.h"
 
 void InOut::PrintNoMove(FILE* stream, Move terminator) {
-    switch (terminator >> 8) {
+    switch (LineEndOf(terminator)) {
         case LINE_NULL: std::fputs(" NULL", stream); break;
         case LINE_HASH: std::fputs(" HASH", stream); break;
         case LINE_MATE: std::fputs("#", stream); break;

@@ -47,7 +47,7 @@ void InOut::EngineTurn(char* line) {
     // A line that ends the search without a move (force, new, quit, ...) is carried out next.
     if (game->GetMove(move, timeMs, maxDepth) != 0) return;
     // Without a legal move there is nothing to play; the game's end was reported with the last move.
-    if ((move & 0xFF) == 0xFF) return;
+    if (IsNoMove(move)) return;
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);

@@ -329,14 +329,14 @@ void Uci::Finish() {
     }
     inout.mode = 2;
     char text[64];
-    if ((best & 0xFF) == NOMOVE || !positionValid) {
+    if (IsNoMove(best) || !positionValid) {
         std::fputs("bestmove (none)\n", stdout);
         return;
     }
     char move[MOVE_TEXT] = {}, reply[MOVE_TEXT] = {};
     game.position.MoveToStringLong(best, move);
     const Move p = PonderMove(best);
-    if ((p & 0xFF) != NOMOVE) {
+    if (!IsNoMove(p)) {
         MoveStruct record;
         record.move = best;
         game.position.MakeMove(record);

@@ -10,7 +10,7 @@ void Position::PrintLine(FILE* stream, MoveStruct* line) {
     Move end = NOMOVE;
     for (int i = 0; i < MAX_PLY; ++i) {
         const Move m = line[i].move;
-        if ((m & 0xFF) == NOMOVE) {
+        if (IsNoMove(m)) {
             end = m;
             break;
         }

@@ -35,7 +35,7 @@ void SearchBench::Run(int depth, bool verbose) {
         quiescence += tree.qnodes;
         if (verbose) {
             char text[8] = "-";
-            if ((tree.bestMove & 0xFF) != NOMOVE) position.MoveToStringLong(tree.bestMove, text);
+            if (!IsNoMove(tree.bestMove)) position.MoveToStringLong(tree.bestMove, text);
             std::printf("%2d %-6s %7d %10u %10u\n", i, text, tree.bestScore, tree.nodes, tree.qnodes);
         }
     }

@@ -66,7 +66,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     const int side = pos.side;
     const int check = pos.InCheck(side);
     PlyInfo& rec = plies[0];
-    rec.flags = check ? 0x20 : 0;
+    rec.flags = check ? PLY_ROOT_CHECK : 0;
     rec.move = NOMOVE;
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
@@ -97,7 +97,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     while (NextMove(m, 0)) {
         ++tried;
         record.move = m;
-        const int f = pos.MakeMove(record) | (check ? 0x20 : 0);
+        const int f = pos.MakeMove(record) | (check ? PLY_ROOT_CHECK : 0);
         if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
         if (LeavesKingAttacked(record, side, check)) {
@@ -131,7 +131,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         if ((flags & SEARCH_PV) && (depth >= inout.minOut || IsMate(t))) {
             rootLine[0].move = m;
             int i = 0;
-            while ((line[i] & 0xFF) != NOMOVE && i < MAX_PLY - 2) {
+            while (!IsNoMove(line[i]) && i < MAX_PLY - 2) {
                 rootLine[i + 1].move = line[i];
                 ++i;
             }
