@@ -2,5 +2,6 @@
 #include "io/inout.h"
 
 InOut inout;
+SearchSettings& settings = inout;
 
 InOut::InOut() { std::setvbuf(stdout, nullptr, _IONBF, 0); }

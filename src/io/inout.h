@@ -7,10 +7,11 @@
 
 #include "board/types.h"
 #include "io/linereader.h"
+#include "search/settings.h"
 
 class Game;
 
-class InOut {
+class InOut : public SearchSettings {
 public:
     Game* game = nullptr;
     // The command loop's input (null when commands come from elsewhere, as in the tests).
@@ -24,20 +25,9 @@ public:
     int opponentRating = -1;
     int timeLeft = 60000;
     int opponentTimeLeft = 60000;
-    int engineSide = 1;
-    int maxDepth = 64;
-    std::atomic<int> minOut{4};
-    int ponder = 0;
-    std::atomic<int> post{1};
-    std::atomic<int> mode{0};
-    int levelTime = 60000;
-    int levelIncrement = 0;
-    int levelMoves = 0;
     char bookPath[4096] = {};
     char egtbPath[4096] = {};
 
-    // Fixed time per move from "st", in milliseconds; 0 under a clock ("level").
-    int moveTime = 0;
     // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
     int memoryLimit = 0;
     bool tablesPending = false;
@@ -46,9 +36,6 @@ public:
     // Rebuilds the tablebase probe from egtbPath and egtbCacheSize (set where the probe is created).
     void (*reloadTablebases)() = nullptr;
 
-    // What a move costs beyond its search, as measured from the input line to the "move" line and from the
-    // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
-    int moveOverhead = 0;
     // Steady-clock milliseconds when the line being carried out was read.
     int64_t lineTime = 0;
     // The engine's clock at its last turn, the time granted to that turn's search, and whether "time"

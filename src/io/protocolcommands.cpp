@@ -13,18 +13,18 @@ void InOut::OpponentMove(char* line) {
     if (result != PLAY_ON) {
         InputMoveError(result, line);
         // A refused move leaves the position as it was; its analysis goes on.
-        if (result < 0 && mode == 1) game->Analyze(maxDepth);
+        if (result < 0 && mode == MODE_ANALYZE) game->Analyze(maxDepth);
         return;
     }
-    if (mode == 1)
+    if (mode == MODE_ANALYZE)
         game->Analyze(maxDepth);
-    else if (mode == 0)
+    else if (mode == MODE_NORMAL)
         EngineTurn(line);
 }
 
 void InOut::Go(char* line) {
     // The engine plays the side to move, in any mode, and thinks at once.
-    mode = 0;
+    mode = MODE_NORMAL;
     engineSide = game->position.side;
     EngineTurn(line);
 }

@@ -1,0 +1,36 @@
+// The settings that the search and the game read: the mode, the thinking output, the depth and the clock
+// level. The protocol object (InOut) extends them and sets them from the GUI's commands.
+#pragma once
+#include <atomic>
+
+#include "board/types.h"
+
+// Values of SearchSettings::mode.
+constexpr int MODE_NORMAL = 0;   // the engine plays its side
+constexpr int MODE_ANALYZE = 1;  // analysis: the engine thinks without a clock and plays nothing
+constexpr int MODE_FORCE = 2;    // the engine only follows the moves it is given
+// SearchSettings::engineSide when the engine plays neither side.
+constexpr int NO_SIDE = 2;
+
+class SearchSettings {
+public:
+    int engineSide = BLACK;
+    int maxDepth = 64;
+    std::atomic<int> minOut{4};
+    int ponder = 0;
+    std::atomic<int> post{1};
+    std::atomic<int> mode{MODE_NORMAL};
+    int levelTime = 60000;
+    int levelIncrement = 0;
+    int levelMoves = 0;
+    // Fixed time per move from "st", in milliseconds; 0 under a clock ("level").
+    int moveTime = 0;
+    // What a move costs beyond its search, as measured from the input line to the "move" line and from the
+    // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
+    int moveOverhead = 0;
+
+    virtual ~SearchSettings() {}
+};
+
+// The settings of the one protocol object.
+extern SearchSettings& settings;
