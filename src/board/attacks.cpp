@@ -1,4 +1,4 @@
-// Attack, check and legality queries of the position; none of them changes it.
+// Attack, check and legality queries of the position; none of them changes it (a move tried is taken back).
 #include "board/position.h"
 
 template <int C>
@@ -182,6 +182,17 @@ int Position::IsMoveChecking(Move move) const {
     if (!diag && !line) return 0;
     return (betweenmask[to][k] & occ & ~kmask) == 0;
 }
+
+bool Position::KeepsKingSafe(Move move) {
+    MoveStruct scratch;
+    scratch.move = move;
+    MakeMove(scratch);
+    const bool safe = InCheck(side ^ 1) == CHECK_NONE;
+    UndoMove(scratch);
+    return safe;
+}
+
+bool Position::IsLegal(Move move) { return !IsNoMove(move) && IsPseudoLegal(move) && KeepsKingSafe(move); }
 
 template int Position::AttackCode<WHITE>(int) const;
 template int Position::AttackCode<BLACK>(int) const;

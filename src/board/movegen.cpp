@@ -240,9 +240,7 @@ int Position::OutOfCheckCaptures(Move* out, int check) const {
     const Bitboard target = EvasionMask(check);
     int n = 0;
     for (int i = 0; i < total; ++i) {
-        const Move m = all[i];
-        const int low = MoveLow(m);
-        if (IsKingMove(low) || (target & squaremask[MoveTo(m)]) || IsEnPassant(low)) out[n++] = m;
+        if (MayEvade(all[i], target)) out[n++] = all[i];
     }
     return n;
 }
@@ -253,8 +251,7 @@ int Position::OutOfCheckNonCaptures(Move* out, int check) const {
     const Bitboard target = EvasionMask(check);
     int n = 0;
     for (int i = 0; i < total; ++i) {
-        const Move m = all[i];
-        if (IsKingMove(MoveLow(m)) || (target & squaremask[MoveTo(m)])) out[n++] = m;
+        if (MayEvade(all[i], target)) out[n++] = all[i];
     }
     return n;
 }
@@ -266,4 +263,13 @@ int Position::AllMoves(Move* out, int check) const {
     }
     int n = OutOfCheckCaptures(out, check);
     return n + OutOfCheckNonCaptures(out + n, check);
+}
+
+int Position::LegalMoves(Move* out) {
+    Move all[MAX_MOVES];
+    const int total = AllMoves(all, InCheck(side));
+    int n = 0;
+    for (int i = 0; i < total; ++i)
+        if (KeepsKingSafe(all[i])) out[n++] = all[i];
+    return n;
 }

@@ -53,6 +53,14 @@ public:
     int AllMoves(Move* out, int check) const;
     // The squares a move must reach to answer a check of the given kind (king moves aside).
     Bitboard EvasionMask(int check) const;
+    // A generated move that may answer a check with the given evasion mask: a king move, an en-passant
+    // capture, or one to a square of the mask (whether it does is left to the legality test).
+    static bool MayEvade(Move move, Bitboard mask) {
+        const int low = MoveLow(move);
+        return IsKingMove(low) || IsEnPassant(low) || (mask & squaremask[MoveTo(move)]);
+    }
+    // The legal moves, in the order AllMoves gives them; returns their count.
+    int LegalMoves(Move* out);
 
     // Making and unmaking moves.
     int MakeMove(MoveStruct& record);
@@ -67,6 +75,10 @@ public:
     int Attacks(int sq, int colour) const;
     int IsPseudoLegal(Move move) const;
     int IsMoveChecking(Move move) const;
+    // A pseudo-legal move does not leave the mover's king attacked: made, tested and taken back.
+    bool KeepsKingSafe(Move move);
+    // A move code is legal here: a move, pseudo-legal, and keeping the mover's king safe.
+    bool IsLegal(Move move);
 
     // Prints a principal line of records ended by a terminator, as the thinking output shows it.
     void PrintLine(FILE* stream, MoveStruct* line);

@@ -105,9 +105,7 @@ void SearchTree::GenerateCaptures(PlyMoves& pm) {
         const Bitboard mask = pos.EvasionMask(pm.check);
         int kept = 0;
         for (int i = 0; i < n; ++i) {
-            const Move m = scratch[i];
-            const int low = MoveLow(m);
-            if (IsKingMove(low) || IsEnPassant(low) || (mask & squaremask[MoveTo(m)])) scratch[kept++] = m;
+            if (Position::MayEvade(scratch[i], mask)) scratch[kept++] = scratch[i];
         }
         n = kept;
     }
@@ -147,8 +145,8 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
     pm.quietBegin = end;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
+        if (pm.check && !Position::MayEvade(m, mask)) continue;
         const int low = MoveLow(m);
-        if (pm.check && !IsKingMove(low) && !(mask & squaremask[MoveTo(m)])) continue;
         if (m == pm.moves[0] || m == pm.moves[1] || m == pm.moves[2] || m == pm.moves[3] || m == pm.moves[4])
             continue;
         const int type = tp[SlotOf(low)];

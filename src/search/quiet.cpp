@@ -19,7 +19,7 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
         const Move m = scratch[i];
         const int low = MoveLow(m);
         const int to = MoveTo(m);
-        if (check && !IsKingMove(low) && !IsEnPassant(low) && !(mask & squaremask[to])) continue;
+        if (check && !Position::MayEvade(m, mask)) continue;
         int gain;
         if (IsPromotion(low)) {
             if (PromotedType(low) != QUEEN) continue;
