@@ -78,8 +78,6 @@ public:
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
-    // Prints the word that ends a principal line, by the reason in the terminator's high byte.
-    static void PrintNoMove(FILE* stream, Move terminator);
 
     // Reads the next game of a PGN file into moves (room for capacity codes, the NOMOVE end included):
     // 1, 2, 3 for a White win, a Black win, a draw; -1 at the end of the file; -5, -6 for an unusable game.

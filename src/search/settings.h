@@ -1,7 +1,8 @@
-// The settings that the search and the game read: the mode, the thinking output, the depth and the clock
-// level. The protocol object (InOut) extends them and sets them from the GUI's commands.
+// The settings that the search and the game read (the mode, the thinking output, the depth and the clock
+// level), which the protocol object InOut extends and sets; and the word that ends a principal line.
 #pragma once
 #include <atomic>
+#include <cstdio>
 
 #include "board/types.h"
 
@@ -30,6 +31,9 @@ public:
     int moveOverhead = 0;
 
     virtual ~SearchSettings() {}
+
+    // Prints the word that ends a principal line, by the reason in the terminator's high byte.
+    static void PrintNoMove(FILE* stream, Move terminator);
 };
 
 // The settings of the one protocol object.

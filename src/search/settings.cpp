@@ -1,6 +1,7 @@
-#include "io/inout.h"
+// The settings read by the search and the game, and the word that ends a principal line.
+#include "search/settings.h"
 
-void InOut::PrintNoMove(FILE* stream, Move terminator) {
+void SearchSettings::PrintNoMove(FILE* stream, Move terminator) {
     switch (LineEndOf(terminator)) {
         case LINE_NULL: std::fputs(" NULL", stream); break;
         case LINE_HASH: std::fputs(" HASH", stream); break;
