@@ -4,4 +4,8 @@
 InOut inout;
 SearchSettings& settings = inout;
 
-InOut::InOut() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+InOut::InOut() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pollInput = &InOut::PollThinkingInput;
+    abandonPending = &InOut::AbandonPendingInput;
+}

@@ -97,6 +97,9 @@ public:
     BusyAction LineWhileThinking(const char* line);
     // A kept line that ends a search waits behind the one starting now: that search ends at once.
     bool AbandonPending();
+    // The hooks through which the game watches the input while the engine thinks on its move.
+    static InputEvent PollThinkingInput(SearchSettings& self);
+    static bool AbandonPendingInput(SearchSettings& self);
     // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
     static void PrintFeatures();
     // Makes the tables follow "memory" and the options once no search runs.

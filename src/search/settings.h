@@ -30,6 +30,20 @@ public:
     // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
     int moveOverhead = 0;
 
+    // The input that arrives while the engine thinks on its own move, as the protocol object sorts it
+    // (null: no input is watched). Each hook is called with the settings object it belongs to.
+    enum InputEvent {
+        INPUT_NONE,      // no input is watched
+        INPUT_ENDED,     // the input has ended and every line of it has been read
+        INPUT_WAIT,      // nothing to read now (or no room to keep another line)
+        INPUT_READ,      // a line was read and dealt with; the search goes on
+        INPUT_MOVE_NOW,  // the engine moves at once with the best move so far
+        INPUT_ABANDON    // the search ends without a move
+    };
+    InputEvent (*pollInput)(SearchSettings& self) = nullptr;
+    // A kept line ends the search that starts now.
+    bool (*abandonPending)(SearchSettings& self) = nullptr;
+
     virtual ~SearchSettings() {}
 
     // Prints the word that ends a principal line, by the reason in the terminator's high byte.
