@@ -13,9 +13,9 @@ public:
     Bitboard bpieces[7];
     Bitboard wpiecesrev[7];  // the same with reversed bit order (square sq in bit 63 - sq)
     Bitboard bpiecesrev[7];
-    int wsquare[SLOTS];         // square of each white slot
+    int wsquare[SLOTS];      // square of each white slot
     int bsquare[SLOTS];
-    int wtype[SLOTS];           // piece type of each white slot; 32 or more = empty
+    int wtype[SLOTS];        // piece type of each white slot; 32 or more = empty
     int btype[SLOTS];
     int wmaterial;           // non-pawn material: knight 3, bishop 3, rook 5, queen 10
     int bmaterial;

@@ -1,5 +1,5 @@
-// The settings that the search and the game read (the mode, the thinking output, the depth and the clock
-// level), which the protocol object InOut extends and sets; and the word that ends a principal line.
+// The settings that the search and the game read (mode, thinking output, depth, clock level) and the hooks
+// through which the game watches the input while it thinks; the protocol object InOut extends and sets them.
 #pragma once
 #include <atomic>
 #include <cstdio>
