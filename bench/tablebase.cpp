@@ -46,17 +46,7 @@ std::vector<std::string> RandomPositions(const char* letters, int count, uint32_
 }
 
 int LegalMoves(Position& pos, Move* out) {
-    Move all[MAX_MOVES];
-    const int n = pos.AllMoves(all, pos.InCheck(pos.side));
-    int legal = 0;
-    for (int i = 0; i < n; ++i) {
-        MoveStruct r;
-        r.move = all[i];
-        pos.MakeMove(r);
-        if (!pos.InCheck(pos.side ^ 1)) out[legal++] = all[i];
-        pos.UndoMove(r);
-    }
-    return legal;
+    return pos.LegalMoves(out);
 }
 
 void ProbeSpeed() {

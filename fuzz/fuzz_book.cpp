@@ -13,15 +13,7 @@
 
 namespace {
 
-bool Legal(Position& pos, Move m) {
-    if ((m & 0xFF) == 0xFF || !pos.IsPseudoLegal(m)) return false;
-    MoveStruct r;
-    r.move = m;
-    pos.MakeMove(r);
-    const bool safe = !pos.InCheck(pos.side ^ 1);
-    pos.UndoMove(r);
-    return safe;
-}
+bool Legal(Position& pos, Move m) { return pos.IsLegal(m); }
 
 }  // namespace
 

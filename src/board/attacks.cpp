@@ -1,4 +1,4 @@
-// Attack, check and legality queries of the position; none of them changes it.
+// Attack, check and legality queries of the position; none of them changes it (a move tried is taken back).
 #include "board/position.h"
 
 template <int C>
@@ -6,31 +6,31 @@ int Position::AttackCode(int sq) const {
     const Bitboard* att = pieces(C);
     const Bitboard* attrev = piecesrev(C);
     // Squares from which a pawn of colour C attacks sq.
-    if (att[PAWN] & (C == WHITE ? bpawnattacks[sq] : wpawnattacks[sq])) return 1;
-    if (att[KING] & kingattacks[sq]) return 1;
-    if (att[KNIGHT] & knightattacks[sq]) return 2;
+    if (att[PAWN] & (C == WHITE ? bpawnattacks[sq] : wpawnattacks[sq])) return CHECK_PAWN_OR_KING;
+    if (att[KING] & kingattacks[sq]) return CHECK_PAWN_OR_KING;
+    if (att[KNIGHT] & knightattacks[sq]) return CHECK_KNIGHT;
     const Bitboard occ = wpieces[0] | bpieces[0];
     const Bitboard occrev = wpiecesrev[0] | bpiecesrev[0];
     const int rsq = 63 - sq;
     Bitboard a = att[ROOK] | att[QUEEN];
     if (a & rooklines[sq]) {
         Bitboard b = occ & ~a;
-        if (NearestIsA(a, b, raywest[sq]) || NearestIsA(a, b, raysouth[sq])) return 3;
+        if (NearestIsA(a, b, raywest[sq]) || NearestIsA(a, b, raysouth[sq])) return CHECK_ROOK_WEST_SOUTH;
         Bitboard ar = attrev[ROOK] | attrev[QUEEN], br = occrev & ~ar;
-        if (NearestIsA(ar, br, raywest[rsq]) || NearestIsA(ar, br, raysouth[rsq])) return 4;
+        if (NearestIsA(ar, br, raywest[rsq]) || NearestIsA(ar, br, raysouth[rsq])) return CHECK_ROOK_EAST_NORTH;
     }
     a = att[BISHOP] | att[QUEEN];
     if (a & bishoplines[sq]) {
         Bitboard b = occ & ~a;
-        if (NearestIsA(a, b, raysouthwest[sq]) || NearestIsA(a, b, raysoutheast[sq])) return 5;
+        if (NearestIsA(a, b, raysouthwest[sq]) || NearestIsA(a, b, raysoutheast[sq])) return CHECK_BISHOP_SOUTH;
         Bitboard ar = attrev[BISHOP] | attrev[QUEEN], br = occrev & ~ar;
-        if (NearestIsA(ar, br, raysouthwest[rsq]) || NearestIsA(ar, br, raysoutheast[rsq])) return 6;
+        if (NearestIsA(ar, br, raysouthwest[rsq]) || NearestIsA(ar, br, raysoutheast[rsq])) return CHECK_BISHOP_NORTH;
     }
-    return 0;
+    return CHECK_NONE;
 }
 
 int Position::InCheck(int colour) const {
-    return colour == WHITE ? AttackCode<BLACK>(wsquare[0]) : AttackCode<WHITE>(bsquare[0]);
+    return colour == WHITE ? AttackCode<BLACK>(wsquare[SLOT_KING]) : AttackCode<WHITE>(bsquare[SLOT_KING]);
 }
 
 int Position::IsWhiteAttacking(int sq) const { return AttackCode<WHITE>(sq); }
@@ -88,9 +88,9 @@ int Position::Attacks(int sq, int colour) const {
 }
 
 int Position::IsPseudoLegal(Move move) const {
-    const int low = move & 0xFF;
-    const int to = move >> 8;
-    if (low == 255) return 0;
+    if (IsNoMove(move)) return 0;
+    const int low = MoveLow(move);
+    const int to = MoveTo(move);
     const int s = side;
     const Bitboard* own = pieces(s);
     const Bitboard* opp = pieces(s ^ 1);
@@ -98,10 +98,10 @@ int Position::IsPseudoLegal(Move move) const {
     const int* sq = squares(s);
     const int* tp = types(s);
 
-    if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) {
+    if (IsCastling(low)) {
         if (to != 0) return 0;
-        const bool king = low == CASTLE_KINGSIDE;
-        const int right = (king ? 1 : 2) << (2 * s);
+        const bool king = IsKingsideCastling(low);
+        const int right = king ? KingsideRight(s) : QueensideRight(s);
         if (!(castle & right)) return 0;
         Bitboard path = s == WHITE ? (king ? wkingsidepath : wqueensidepath) : (king ? bkingsidepath : bqueensidepath);
         if (occ & path) return 0;
@@ -111,7 +111,7 @@ int Position::IsPseudoLegal(Move move) const {
         return 1;
     }
     if (to > 63) return 0;
-    const int slot = low & 15;
+    const int slot = SlotOf(low);
     if (tp[slot] >= EMPTY) return 0;
     const int from = sq[slot];
     const int type = tp[slot];
@@ -119,7 +119,7 @@ int Position::IsPseudoLegal(Move move) const {
     const Bitboard tomask = squaremask[to];
     const int forward = s == WHITE ? 8 : -8;
 
-    if (low < 16) {
+    if (IsPlainMove(low)) {
         if (own[0] & tomask) return 0;
         switch (type) {
             case KING: return (kingattacks[from] & tomask) != 0;
@@ -143,15 +143,15 @@ int Position::IsPseudoLegal(Move move) const {
             }
         }
     }
-    if (low & 0x10) {
-        const int nt = (low >> 5) & 7;
+    if (IsPromotion(low)) {
+        const int nt = PromotedType(low);
         if (type != PAWN || nt < BISHOP || nt > QUEEN) return 0;
         if (RankOf(from) != (s == WHITE ? 6 : 1)) return 0;
         const Bitboard caps = s == WHITE ? wpawnattacks[from] : bpawnattacks[from];
         if (caps & tomask) return (opp[0] & tomask) != 0;
         return to == from + forward && !(occ & tomask);
     }
-    if ((low & 0xF0) == 0x20) {
+    if (IsStrictEnPassant(low)) {
         if (type != PAWN || ep == 0) return 0;
         if (!(ep == from + 1 && FileOf(from) < 7) && !(ep == from - 1 && FileOf(from) > 0)) return 0;
         if (!(opp[PAWN] & squaremask[ep])) return 0;
@@ -161,10 +161,10 @@ int Position::IsPseudoLegal(Move move) const {
 }
 
 int Position::IsMoveChecking(Move move) const {
-    const int low = move & 0xFF;
-    if (low >= 16) return 0;
+    const int low = MoveLow(move);
+    if (!IsPlainMove(low)) return 0;
     const int s = side;
-    const int to = move >> 8;
+    const int to = MoveTo(move);
     const int slot = low;
     const int type = types(s)[slot];
     const int k = KingSquare(s ^ 1);
@@ -182,6 +182,17 @@ int Position::IsMoveChecking(Move move) const {
     if (!diag && !line) return 0;
     return (betweenmask[to][k] & occ & ~kmask) == 0;
 }
+
+bool Position::KeepsKingSafe(Move move) {
+    MoveStruct scratch;
+    scratch.move = move;
+    MakeMove(scratch);
+    const bool safe = InCheck(side ^ 1) == CHECK_NONE;
+    UndoMove(scratch);
+    return safe;
+}
+
+bool Position::IsLegal(Move move) { return !IsNoMove(move) && IsPseudoLegal(move) && KeepsKingSafe(move); }
 
 template int Position::AttackCode<WHITE>(int) const;
 template int Position::AttackCode<BLACK>(int) const;

@@ -3,8 +3,8 @@
 
 namespace {
 
-constexpr int kKingsideRight[2] = {1, 4};
-constexpr int kQueensideRight[2] = {2, 8};
+constexpr int kKingsideRight[2] = {KingsideRight(WHITE), KingsideRight(BLACK)};
+constexpr int kQueensideRight[2] = {QueensideRight(WHITE), QueensideRight(BLACK)};
 
 // Toggles a square in a colour's set t and in the reversed copy.
 inline void Toggle(Bitboard* pc, Bitboard* pr, int t, Bitboard m, Bitboard mr) {
@@ -18,7 +18,8 @@ struct CastleSquares {
 };
 constexpr CastleSquares CastlingOf(int side, bool kingside) {
     const int e = side == WHITE ? 4 : 60;
-    return kingside ? CastleSquares{e, e + 2, e + 3, e + 1, 6} : CastleSquares{e, e - 2, e - 4, e - 1, 5};
+    return kingside ? CastleSquares{e, e + 2, e + 3, e + 1, SLOT_KING_ROOK}
+                    : CastleSquares{e, e - 2, e - 4, e - 1, SLOT_QUEEN_ROOK};
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ int Position::MakeMoveT(MoveStruct& r) {
     int& omat = O ? bmaterial : wmaterial;
     int& opmat = O ? bpmaterial : wpmaterial;
 
-    const int low = r.move & 0xFF;
-    const int to = r.move >> 8;
+    const int low = MoveLow(r.move);
+    const int to = MoveTo(r.move);
 
     auto dropRights = [&](int rights) {
         int held = castle & rights;
@@ -86,7 +87,7 @@ int Position::MakeMoveT(MoveStruct& r) {
         flags |= MF_CAPTURE;
     };
 
-    if (low < 16) {
+    if (IsPlainMove(low)) {
         const int slot = low;
         const int mt = tp[slot];
         const int f = sq[slot];
@@ -111,19 +112,19 @@ int Position::MakeMoveT(MoveStruct& r) {
         }
         sq[slot] = to;
         if (castle & (kKingsideRight[S] | kQueensideRight[S])) {
-            if (slot == 0)
+            if (slot == SLOT_KING)
                 dropRights(kKingsideRight[S] | kQueensideRight[S]);
-            else if (slot == 5)
+            else if (slot == SLOT_QUEEN_ROOK)
                 dropRights(kQueensideRight[S]);
-            else if (slot == 6)
+            else if (slot == SLOT_KING_ROOK)
                 dropRights(kKingsideRight[S]);
         }
         board[f] = EMPTY;
         board[to] = slot;
-    } else if (low & 0x10) {
-        const int slot = low & 15;
+    } else if (IsPromotion(low)) {
+        const int slot = SlotOf(low);
         const int f = sq[slot];
-        const int nt = (low >> 5) & 7;
+        const int nt = PromotedType(low);
         r.from = f;
         captureTest();
         --pmat;
@@ -138,8 +139,8 @@ int Position::MakeMoveT(MoveStruct& r) {
         board[f] = EMPTY;
         board[to] = slot;
         flags |= MF_PAWN | MF_PROMOTION;
-    } else if (low & 0x20) {
-        const int slot = low & 15;
+    } else if (IsEnPassant(low)) {
+        const int slot = SlotOf(low);
         const int f = sq[slot];
         const int c = S == WHITE ? to - 8 : to + 8;
         r.from = f;
@@ -161,13 +162,13 @@ int Position::MakeMoveT(MoveStruct& r) {
         board[to] = slot;
         flags = MF_CAPTURE | MF_PAWN;
     } else {
-        const CastleSquares cs = CastlingOf(S, low == CASTLE_KINGSIDE);
+        const CastleSquares cs = CastlingOf(S, IsKingsideCastling(low));
         const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
-        sq[0] = kt;
+        sq[SLOT_KING] = kt;
         sq[rs] = rt;
         board[e] = EMPTY;
         board[rf] = EMPTY;
-        board[kt] = 0;
+        board[kt] = SLOT_KING;
         board[rt] = rs;
         const Bitboard km = squaremask[e] | squaremask[kt], kmr = squaremaskrev[e] | squaremaskrev[kt];
         const Bitboard rm = squaremask[rf] | squaremask[rt], rmr = squaremaskrev[rf] | squaremaskrev[rt];
@@ -202,8 +203,8 @@ void Position::UndoMoveT(const MoveStruct& r) {
     int& pmat = S ? bpmaterial : wpmaterial;
     int& omat = O ? bmaterial : wmaterial;
     int& opmat = O ? bpmaterial : wpmaterial;
-    const int low = r.move & 0xFF;
-    const int to = r.move >> 8;
+    const int low = MoveLow(r.move);
+    const int to = MoveTo(r.move);
 
     auto giveBack = [&]() {
         if (r.capslot >= 16) {
@@ -221,7 +222,7 @@ void Position::UndoMoveT(const MoveStruct& r) {
         board[to] = r.capslot;
     };
 
-    if (low < 16) {
+    if (IsPlainMove(low)) {
         const int slot = low;
         const int mt = tp[slot];
         giveBack();
@@ -232,8 +233,8 @@ void Position::UndoMoveT(const MoveStruct& r) {
         Toggle(own, ownr, 0, m, mr);
         Toggle(own, ownr, mt, m, mr);
         board[f] = slot;
-    } else if (low & 0x10) {
-        const int slot = low & 15;
+    } else if (IsPromotion(low)) {
+        const int slot = SlotOf(low);
         const int nt = tp[slot];
         const int f = r.from;
         giveBack();
@@ -245,8 +246,8 @@ void Position::UndoMoveT(const MoveStruct& r) {
         Toggle(own, ownr, PAWN, squaremask[f], squaremaskrev[f]);
         Toggle(own, ownr, 0, squaremask[f] | squaremask[to], squaremaskrev[f] | squaremaskrev[to]);
         board[f] = slot;
-    } else if (low & 0x20) {
-        const int slot = low & 15;
+    } else if (IsEnPassant(low)) {
+        const int slot = SlotOf(low);
         const int f = r.from;
         const int c = S == WHITE ? to - 8 : to + 8;
         ++opmat;
@@ -262,13 +263,13 @@ void Position::UndoMoveT(const MoveStruct& r) {
         board[to] = EMPTY;
         board[f] = slot;
     } else {
-        const CastleSquares cs = CastlingOf(S, low == CASTLE_KINGSIDE);
+        const CastleSquares cs = CastlingOf(S, IsKingsideCastling(low));
         const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
-        sq[0] = e;
+        sq[SLOT_KING] = e;
         sq[rs] = rf;
         board[kt] = EMPTY;
         board[rt] = EMPTY;
-        board[e] = 0;
+        board[e] = SLOT_KING;
         board[rf] = rs;
         const Bitboard km = squaremask[e] | squaremask[kt], kmr = squaremaskrev[e] | squaremaskrev[kt];
         const Bitboard rm = squaremask[rf] | squaremask[rt], rmr = squaremaskrev[rf] | squaremaskrev[rt];

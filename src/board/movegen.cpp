@@ -7,7 +7,6 @@ namespace {
 constexpr int kKnightOffsets[8] = {-15, -17, 15, 17, -10, 6, 10, -6};
 constexpr int kKingOffsets[8] = {-8, -9, -7, 8, 9, 7, 1, -1};
 
-inline Move Code(int to, int low) { return static_cast<Move>((to << 8) | low); }
 
 // Emits the capture at the nearest piece of a ray when that piece is an enemy. Rays towards lower
 // squares look at the highest occupied square, rays towards higher squares at the lowest.
@@ -15,7 +14,7 @@ inline int CaptureLow(Move* out, int n, int slot, Bitboard ray, Bitboard occ, Bi
     Bitboard r = ray & occ;
     if (r) {
         int t = HighestSquare(r);
-        if (enemy & squaremask[t]) out[n++] = Code(t, slot);
+        if (enemy & squaremask[t]) out[n++] = MoveCode(t, slot);
     }
     return n;
 }
@@ -23,7 +22,7 @@ inline int CaptureHigh(Move* out, int n, int slot, Bitboard ray, Bitboard occ, B
     Bitboard r = ray & occ;
     if (r) {
         int t = LowestSquare(r);
-        if (enemy & squaremask[t]) out[n++] = Code(t, slot);
+        if (enemy & squaremask[t]) out[n++] = MoveCode(t, slot);
     }
     return n;
 }
@@ -32,21 +31,21 @@ inline int CaptureHigh(Move* out, int n, int slot, Bitboard ray, Bitboard occ, B
 inline int SlideLow(Move* out, int n, int slot, int sq, int step, Bitboard ray, Bitboard occ) {
     Bitboard blockers = ray & occ;
     int stop = blockers ? HighestSquare(blockers) : -1;
-    for (int t = sq + step; t > stop && (ray & squaremask[t]); t += step) out[n++] = Code(t, slot);
+    for (int t = sq + step; t > stop && (ray & squaremask[t]); t += step) out[n++] = MoveCode(t, slot);
     return n;
 }
 inline int SlideHigh(Move* out, int n, int slot, int sq, int step, Bitboard ray, Bitboard occ) {
     Bitboard blockers = ray & occ;
     int stop = blockers ? LowestSquare(blockers) : 64;
-    for (int t = sq + step; t < stop && (ray & squaremask[t]); t += step) out[n++] = Code(t, slot);
+    for (int t = sq + step; t < stop && (ray & squaremask[t]); t += step) out[n++] = MoveCode(t, slot);
     return n;
 }
 
 inline int Promotions(Move* out, int n, int to, int slot) {
-    out[n++] = Code(to, 0xD0 + slot);
-    out[n++] = Code(to, 0x90 + slot);
-    out[n++] = Code(to, 0xB0 + slot);
-    out[n++] = Code(to, 0x70 + slot);
+    out[n++] = MoveCode(to, PromotionLow(slot, QUEEN));
+    out[n++] = MoveCode(to, PromotionLow(slot, KNIGHT));
+    out[n++] = MoveCode(to, PromotionLow(slot, ROOK));
+    out[n++] = MoveCode(to, PromotionLow(slot, BISHOP));
     return n;
 }
 
@@ -62,7 +61,7 @@ int Position::GenCaptures(Move* out) const {
     int n = 0;
     bool extended = false;
 
-    for (int slot = 8; slot < 16; ++slot) {
+    for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
         const int t = tp[slot];
         if (t >= EMPTY) continue;
         if (t != PAWN) {
@@ -73,18 +72,18 @@ int Position::GenCaptures(Move* out) const {
         const int f = FileOf(s);
         if (RankOf(s) != (S == WHITE ? 6 : 1)) {
             if (S == WHITE) {
-                if (f > 0 && (enemy & squaremask[s + 7])) out[n++] = Code(s + 7, slot);
-                if (f < 7 && (enemy & squaremask[s + 9])) out[n++] = Code(s + 9, slot);
+                if (f > 0 && (enemy & squaremask[s + 7])) out[n++] = MoveCode(s + 7, slot);
+                if (f < 7 && (enemy & squaremask[s + 9])) out[n++] = MoveCode(s + 9, slot);
                 if (ep) {
-                    if (ep == s + 1 && f < 7) out[n++] = Code(s + 9, 0x20 + slot);
-                    if (ep == s - 1 && f > 0) out[n++] = Code(s + 7, 0x20 + slot);
+                    if (ep == s + 1 && f < 7) out[n++] = MoveCode(s + 9, EnPassantLow(slot));
+                    if (ep == s - 1 && f > 0) out[n++] = MoveCode(s + 7, EnPassantLow(slot));
                 }
             } else {
-                if (f < 7 && (enemy & squaremask[s - 7])) out[n++] = Code(s - 7, slot);
-                if (f > 0 && (enemy & squaremask[s - 9])) out[n++] = Code(s - 9, slot);
+                if (f < 7 && (enemy & squaremask[s - 7])) out[n++] = MoveCode(s - 7, slot);
+                if (f > 0 && (enemy & squaremask[s - 9])) out[n++] = MoveCode(s - 9, slot);
                 if (ep) {
-                    if (ep == s + 1 && f < 7) out[n++] = Code(s - 7, 0x20 + slot);
-                    if (ep == s - 1 && f > 0) out[n++] = Code(s - 9, 0x20 + slot);
+                    if (ep == s + 1 && f < 7) out[n++] = MoveCode(s - 7, EnPassantLow(slot));
+                    if (ep == s - 1 && f > 0) out[n++] = MoveCode(s - 9, EnPassantLow(slot));
                 }
             }
         } else if (S == WHITE) {
@@ -98,12 +97,12 @@ int Position::GenCaptures(Move* out) const {
         }
     }
 
-    const int k = sq[0];
+    const int k = sq[SLOT_KING];
     Bitboard targets = kingattacks[k] & enemy;
     if (targets)
         for (int off : kKingOffsets) {
             const int t = k + off;
-            if (t >= 0 && t < 64 && (targets & squaremask[t])) out[n++] = Code(t, 0);
+            if (t >= 0 && t < 64 && (targets & squaremask[t])) out[n++] = MoveCode(t, 0);
         }
 
     const int last = extended ? 16 : 8;
@@ -116,7 +115,7 @@ int Position::GenCaptures(Move* out) const {
             if (nt)
                 for (int off : kKnightOffsets) {
                     const int to = s + off;
-                    if (to >= 0 && to < 64 && (nt & squaremask[to])) out[n++] = Code(to, slot);
+                    if (to >= 0 && to < 64 && (nt & squaremask[to])) out[n++] = MoveCode(to, slot);
                 }
             continue;
         }
@@ -146,7 +145,7 @@ int Position::GenNonCaptures(Move* out) const {
     bool extended = false;
     constexpr int up = S == WHITE ? 8 : -8;
 
-    for (int slot = 8; slot < 16; ++slot) {
+    for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
         const int t = tp[slot];
         if (t >= EMPTY) continue;
         if (t != PAWN) {
@@ -157,20 +156,20 @@ int Position::GenNonCaptures(Move* out) const {
         const int r = RankOf(s);
         if (r == (S == WHITE ? 6 : 1)) continue;
         if (!(occ & squaremask[s + up])) {
-            out[n++] = Code(s + up, slot);
-            if (r == (S == WHITE ? 1 : 6) && !(occ & squaremask[s + 2 * up])) out[n++] = Code(s + 2 * up, slot);
+            out[n++] = MoveCode(s + up, slot);
+            if (r == (S == WHITE ? 1 : 6) && !(occ & squaremask[s + 2 * up])) out[n++] = MoveCode(s + 2 * up, slot);
         }
     }
 
     if (S == WHITE) {
-        if ((castle & 1) && !(occ & wkingsidepath) && !IsBlackAttacking(4) && !IsBlackAttacking(5))
+        if ((castle & WHITE_KINGSIDE) && !(occ & wkingsidepath) && !IsBlackAttacking(4) && !IsBlackAttacking(5))
             out[n++] = CASTLE_KINGSIDE;
-        if ((castle & 2) && !(occ & wqueensidepath) && !IsBlackAttacking(4) && !IsBlackAttacking(3))
+        if ((castle & WHITE_QUEENSIDE) && !(occ & wqueensidepath) && !IsBlackAttacking(4) && !IsBlackAttacking(3))
             out[n++] = CASTLE_QUEENSIDE;
     } else {
-        if ((castle & 4) && !(occ & bkingsidepath) && !IsWhiteAttacking(60) && !IsWhiteAttacking(61))
+        if ((castle & BLACK_KINGSIDE) && !(occ & bkingsidepath) && !IsWhiteAttacking(60) && !IsWhiteAttacking(61))
             out[n++] = CASTLE_KINGSIDE;
-        if ((castle & 8) && !(occ & bqueensidepath) && !IsWhiteAttacking(60) && !IsWhiteAttacking(59))
+        if ((castle & BLACK_QUEENSIDE) && !(occ & bqueensidepath) && !IsWhiteAttacking(60) && !IsWhiteAttacking(59))
             out[n++] = CASTLE_QUEENSIDE;
     }
 
@@ -185,7 +184,7 @@ int Position::GenNonCaptures(Move* out) const {
             if (nt)
                 for (int off : kKnightOffsets) {
                     const int to = s + off;
-                    if (to >= 0 && to < 64 && (nt & squaremask[to])) out[n++] = Code(to, slot);
+                    if (to >= 0 && to < 64 && (nt & squaremask[to])) out[n++] = MoveCode(to, slot);
                 }
             continue;
         }
@@ -203,12 +202,12 @@ int Position::GenNonCaptures(Move* out) const {
         }
     }
 
-    const int k = sq[0];
+    const int k = sq[SLOT_KING];
     Bitboard targets = kingattacks[k] & empty;
     if (targets)
         for (int off : kKingOffsets) {
             const int t = k + off;
-            if (t >= 0 && t < 64 && (targets & squaremask[t])) out[n++] = Code(t, 0);
+            if (t >= 0 && t < 64 && (targets & squaremask[t])) out[n++] = MoveCode(t, 0);
         }
     return n;
 }
@@ -225,12 +224,12 @@ Bitboard Position::EvasionMask(int check) const {
     const int k = KingSquare(side);
     const Bitboard* opp = pieces(side ^ 1);
     switch (check) {
-        case 1: return opp[PAWN] & (side == WHITE ? wpawnattacks[k] : bpawnattacks[k]);
-        case 2: return opp[KNIGHT] & knightattacks[k];
-        case 3: return raywest[k] | raysouth[k];
-        case 4: return rayeast[k] | raynorth[k];
-        case 5: return raysouthwest[k] | raysoutheast[k];
-        case 6: return raynorthwest[k] | raynortheast[k];
+        case CHECK_PAWN_OR_KING: return opp[PAWN] & (side == WHITE ? wpawnattacks[k] : bpawnattacks[k]);
+        case CHECK_KNIGHT: return opp[KNIGHT] & knightattacks[k];
+        case CHECK_ROOK_WEST_SOUTH: return raywest[k] | raysouth[k];
+        case CHECK_ROOK_EAST_NORTH: return rayeast[k] | raynorth[k];
+        case CHECK_BISHOP_SOUTH: return raysouthwest[k] | raysoutheast[k];
+        case CHECK_BISHOP_NORTH: return raynorthwest[k] | raynortheast[k];
         default: return 0;
     }
 }
@@ -241,9 +240,7 @@ int Position::OutOfCheckCaptures(Move* out, int check) const {
     const Bitboard target = EvasionMask(check);
     int n = 0;
     for (int i = 0; i < total; ++i) {
-        const Move m = all[i];
-        const int low = m & 0xFF;
-        if (low == 0 || (target & squaremask[m >> 8]) || (low & 0x30) == 0x20) out[n++] = m;
+        if (MayEvade(all[i], target)) out[n++] = all[i];
     }
     return n;
 }
@@ -254,18 +251,25 @@ int Position::OutOfCheckNonCaptures(Move* out, int check) const {
     const Bitboard target = EvasionMask(check);
     int n = 0;
     for (int i = 0; i < total; ++i) {
-        const Move m = all[i];
-        const int low = m & 0xFF;
-        if (low == 0 || (target & squaremask[m >> 8])) out[n++] = m;
+        if (MayEvade(all[i], target)) out[n++] = all[i];
     }
     return n;
 }
 
 int Position::AllMoves(Move* out, int check) const {
-    if (check == 0) {
+    if (check == CHECK_NONE) {
         int n = CaptureMoves(out);
         return n + NonCaptureMoves(out + n);
     }
     int n = OutOfCheckCaptures(out, check);
     return n + OutOfCheckNonCaptures(out + n, check);
+}
+
+int Position::LegalMoves(Move* out) {
+    Move all[MAX_MOVES];
+    const int total = AllMoves(all, InCheck(side));
+    int n = 0;
+    for (int i = 0; i < total; ++i)
+        if (KeepsKingSafe(all[i])) out[n++] = all[i];
+    return n;
 }

@@ -16,21 +16,21 @@ void WriteSquare(char* out, int sq) {
 }  // namespace
 
 void Position::MoveToStringLong(Move move, char* out) const {
-    const int low = move & 0xFF;
-    if (low == 255) return;
-    const int to = move >> 8;
+    if (IsNoMove(move)) return;
+    const int low = MoveLow(move);
+    const int to = MoveTo(move);
     const int* sq = squares(side);
-    if (low < 16 || (low & 0x30) == 0x20) {
-        WriteSquare(out, sq[low & 15]);
+    if (IsPlainMove(low) || IsEnPassant(low)) {
+        WriteSquare(out, sq[SlotOf(low)]);
         WriteSquare(out + 2, to & 63);
         out[4] = 0;
-    } else if (low & 0x10) {
-        WriteSquare(out, sq[low & 15]);
+    } else if (IsPromotion(low)) {
+        WriteSquare(out, sq[SlotOf(low)]);
         WriteSquare(out + 2, to & 63);
-        out[4] = static_cast<char>(cpiece((low >> 5) & 7) + 32);
+        out[4] = static_cast<char>(cpiece(PromotedType(low)) + 32);
         out[5] = 0;
     } else {
-        const bool kingside = low & 0x40;
+        const bool kingside = (low & CASTLE_KINGSIDE) != 0;
         std::strcpy(out, side == WHITE ? (kingside ? "e1g1" : "e1c1") : (kingside ? "e8g8" : "e8c8"));
     }
 }
@@ -43,25 +43,25 @@ int Position::StringLongToMove(const char* text, Move* out) const {
     }
     const int from = (text[0] - 'a') + 8 * (text[1] - '1');
     const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-    int slot = 255;
+    int slot = NOMOVE;  // no piece of the side to move on the from-square
     if (pieces(side)[0] & squaremask[from]) slot = board[from];
     const char p = text[4];
     if (p == 'q' || p == 'r' || p == 'b' || p == 'n') {
         int nt = p == 'q' ? QUEEN : p == 'r' ? ROOK : p == 'b' ? BISHOP : KNIGHT;
-        *out = static_cast<Move>(to << 8 | (slot == 255 ? 255 : 0x10 + slot + (nt << 5)));
+        *out = MoveCode(to, slot == NOMOVE ? NOMOVE : PromotionLow(slot, nt));
         return 0;
     }
     // Castling is written as the king's move; only the king of the side to move castles.
-    if (side == WHITE && wsquare[0] == 4 && from == 4 && (to == 6 || to == 2)) {
+    if (side == WHITE && wsquare[SLOT_KING] == 4 && from == 4 && (to == 6 || to == 2)) {
         *out = to == 6 ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE;
         return 0;
     }
-    if (side == BLACK && bsquare[0] == 60 && from == 60 && (to == 62 || to == 58)) {
+    if (side == BLACK && bsquare[SLOT_KING] == 60 && from == 60 && (to == 62 || to == 58)) {
         *out = to == 62 ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE;
         return 0;
     }
     int low = slot;
-    if (slot != 255 && ep != 0 && types(side)[slot] == PAWN && to == (side == WHITE ? ep + 8 : ep - 8)) low |= 0x20;
-    *out = static_cast<Move>(to << 8 | low);
+    if (slot != NOMOVE && ep != 0 && types(side)[slot] == PAWN && to == (side == WHITE ? ep + 8 : ep - 8)) low |= MOVE_EN_PASSANT;
+    *out = MoveCode(to, low);
     return 0;
 }

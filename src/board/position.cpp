@@ -54,7 +54,7 @@ int Position::SetPosition(const char* fen, int* halfMoveClock) {
     Position p{NoSetup{}};
     // Work on a copy so that a rejected text leaves this position as it was.
     std::memset(static_cast<void*>(&p.wpieces[0]), 0, sizeof(p.wpieces) * 4);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = SLOT_KING; i < SLOTS; ++i) {
         p.wtype[i] = p.btype[i] = EMPTY;
         p.wsquare[i] = wsquare[i];
         p.bsquare[i] = bsquare[i];
@@ -120,27 +120,30 @@ int Position::SetPosition(const char* fen, int* halfMoveClock) {
 
     p.castle = 0;
     for (; *s == ' ' || *s == 'K' || *s == 'Q' || *s == 'k' || *s == 'q'; ++s) {
-        if (*s == 'K') p.castle |= 1;
-        if (*s == 'Q') p.castle |= 2;
-        if (*s == 'k') p.castle |= 4;
-        if (*s == 'q') p.castle |= 8;
+        if (*s == 'K') p.castle |= WHITE_KINGSIDE;
+        if (*s == 'Q') p.castle |= WHITE_QUEENSIDE;
+        if (*s == 'k') p.castle |= BLACK_KINGSIDE;
+        if (*s == 'q') p.castle |= BLACK_QUEENSIDE;
     }
 
     // Castling rights: the king must stand on its square and a rook on the corner, which moves into the
     // castling slot. A right without them is dropped (as GUIs send rights the pieces cannot have).
-    static const int order[4][4] = {{2, WHITE, 5, 0}, {1, WHITE, 6, 7}, {8, BLACK, 5, 56}, {4, BLACK, 6, 63}};
+    static const int order[4][4] = {{WHITE_QUEENSIDE, WHITE, SLOT_QUEEN_ROOK, 0},
+                                     {WHITE_KINGSIDE, WHITE, SLOT_KING_ROOK, 7},
+                                     {BLACK_QUEENSIDE, BLACK, SLOT_QUEEN_ROOK, 56},
+                                     {BLACK_KINGSIDE, BLACK, SLOT_KING_ROOK, 63}};
     for (const auto& o : order) {
         if (!(p.castle & o[0])) continue;
         int colour = o[1], cslot = o[2], corner = o[3];
         int* tp = p.types(colour);
         int* sp = p.squares(colour);
-        if (sp[0] != (colour == WHITE ? 4 : 60)) {
+        if (sp[SLOT_KING] != (colour == WHITE ? 4 : 60)) {
             p.castle &= ~o[0];
             continue;
         }
         if (tp[cslot] == ROOK && sp[cslot] == corner) continue;
         int k = -1;
-        for (int i = 0; i < 16; ++i)
+        for (int i = SLOT_KING; i < SLOTS; ++i)
             if (tp[i] == ROOK && sp[i] == corner) k = i;
         if (k < 0) {
             p.castle &= ~o[0];
@@ -179,7 +182,7 @@ int Position::SetPosition(const char* fen, int* halfMoveClock) {
 
     for (int sq = 0; sq < 64; ++sq) p.board[sq] = EMPTY;
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 16; ++i)
+        for (int i = SLOT_KING; i < SLOTS; ++i)
             if (p.types(c)[i] < EMPTY) p.board[p.squares(c)[i]] = i;
     p.ComputeKeys();
 
@@ -196,7 +199,7 @@ void Position::ComputeKeys() {
     code = side == WHITE ? ~0ULL : 0ULL;
     pawncode = 0;
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 16; ++i) {
+        for (int i = SLOT_KING; i < SLOTS; ++i) {
             int t = types(c)[i];
             if (t >= EMPTY) continue;
             code ^= zobrist[squares(c)[i] * 16 + c * 8 + t];
@@ -205,12 +208,12 @@ void Position::ComputeKeys() {
     for (int r = 0; r < 4; ++r)
         if (castle & (1 << r)) code ^= castlezobrist[r];
     for (int c = 0; c < 2; ++c)
-        for (int i = 8; i < 16; ++i)
+        for (int i = SLOT_PAWN; i < SLOTS; ++i)
             if (types(c)[i] == PAWN) pawncode ^= pawnzobrist[squares(c)[i]];
 }
 
 void Position::Print(FILE* stream) const {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = SLOT_KING; i < SLOTS; ++i) {
         if (wtype[i] < EMPTY && (wpieces[0] & squaremask[wsquare[i]]))
             std::fprintf(stream, "%c%c%c", cpiece(wtype[i]), 'a' + FileOf(wsquare[i]), '1' + RankOf(wsquare[i]));
         if (btype[i] < EMPTY && (bpieces[0] & squaremask[bsquare[i]]))
@@ -231,7 +234,8 @@ void Position::Print(FILE* stream) const {
     }
     std::fprintf(stream, "- - - - - - - -\n");
     std::fprintf(stream, ">> code= %u %u\n", static_cast<unsigned>(code >> 32), static_cast<unsigned>(code));
-    std::fprintf(stream, ">> e.p.=%d castle=%d %d %d %d\n", ep, castle & 1, castle & 2, castle & 4, castle & 8);
+    std::fprintf(stream, ">> e.p.=%d castle=%d %d %d %d\n", ep, castle & WHITE_KINGSIDE, castle & WHITE_QUEENSIDE,
+                 castle & BLACK_KINGSIDE, castle & BLACK_QUEENSIDE);
     std::fprintf(stream, side == WHITE ? ">> moves white\n" : ">> moves black\n");
     std::fprintf(stream, ">> wmaterial=%d wpmaterial=%d\n", wmaterial, wpmaterial);
     std::fprintf(stream, ">> bmaterial=%d bpmaterial=%d\n", bmaterial, bpmaterial);

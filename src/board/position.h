@@ -13,10 +13,10 @@ public:
     Bitboard bpieces[7];
     Bitboard wpiecesrev[7];  // the same with reversed bit order (square sq in bit 63 - sq)
     Bitboard bpiecesrev[7];
-    int wsquare[16];         // square of each white slot
-    int bsquare[16];
-    int wtype[16];           // piece type of each white slot; 32 or more = empty
-    int btype[16];
+    int wsquare[SLOTS];      // square of each white slot
+    int bsquare[SLOTS];
+    int wtype[SLOTS];        // piece type of each white slot; 32 or more = empty
+    int btype[SLOTS];
     int wmaterial;           // non-pawn material: knight 3, bishop 3, rook 5, queen 10
     int bmaterial;
     int wpmaterial;          // number of pawns
@@ -53,6 +53,14 @@ public:
     int AllMoves(Move* out, int check) const;
     // The squares a move must reach to answer a check of the given kind (king moves aside).
     Bitboard EvasionMask(int check) const;
+    // A generated move that may answer a check with the given evasion mask: a king move, an en-passant
+    // capture, or one to a square of the mask (whether it does is left to the legality test).
+    static bool MayEvade(Move move, Bitboard mask) {
+        const int low = MoveLow(move);
+        return IsKingMove(low) || IsEnPassant(low) || (mask & squaremask[MoveTo(move)]);
+    }
+    // The legal moves, in the order AllMoves gives them; returns their count.
+    int LegalMoves(Move* out);
 
     // Making and unmaking moves.
     int MakeMove(MoveStruct& record);
@@ -67,6 +75,10 @@ public:
     int Attacks(int sq, int colour) const;
     int IsPseudoLegal(Move move) const;
     int IsMoveChecking(Move move) const;
+    // A pseudo-legal move does not leave the mover's king attacked: made, tested and taken back.
+    bool KeepsKingSafe(Move move);
+    // A move code is legal here: a move, pseudo-legal, and keeping the mover's king safe.
+    bool IsLegal(Move move);
 
     // Prints a principal line of records ended by a terminator, as the thinking output shows it.
     void PrintLine(FILE* stream, MoveStruct* line);
@@ -80,7 +92,7 @@ public:
     int* types(int colour) { return colour ? btype : wtype; }
     const int* types(int colour) const { return colour ? btype : wtype; }
     Bitboard Occupied() const { return wpieces[0] | bpieces[0]; }
-    int KingSquare(int colour) const { return colour ? bsquare[0] : wsquare[0]; }
+    int KingSquare(int colour) const { return colour ? bsquare[SLOT_KING] : wsquare[SLOT_KING]; }
 
     // Field-by-field equality, for tests and consistency checks.
     bool SameState(const Position& other) const;

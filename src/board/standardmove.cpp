@@ -26,7 +26,7 @@ bool Playable(const Position& pos, Move move) {
     MoveStruct record;
     record.move = move;
     scratch.MakeMove(record);
-    return scratch.InCheck(pos.side) == 0;
+    return scratch.InCheck(pos.side) == CHECK_NONE;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ int Position::StringStandardToMove(const char* text, Move* out) const {
     if (pieceType) {
         if (L < 3 || !IsFile(copy[L - 2]) || !IsRank(copy[L - 1])) return -1;
         const int to = (copy[L - 2] - 'a') + 8 * (copy[L - 1] - '1');
-        for (int slot = 0; slot < 16; ++slot) {
+        for (int slot = SLOT_KING; slot < SLOTS; ++slot) {
             if (tp[slot] != pieceType) continue;
             if (L == 4) {
                 if (IsFile(copy[1])) {
@@ -67,7 +67,7 @@ int Position::StringStandardToMove(const char* text, Move* out) const {
             } else if (L != 3) {
                 return -1;
             }
-            *out = static_cast<Move>(to << 8 | slot);
+            *out = MoveCode(to, slot);
             if (Playable(*this, *out)) return 0;
         }
         return -1;
@@ -80,21 +80,21 @@ int Position::StringStandardToMove(const char* text, Move* out) const {
             if (!nt) return -1;
             if (!IsFile(copy[L - 4]) || !IsRank(copy[L - 3])) return -1;
             to = (copy[L - 4] - 'a') + 8 * (copy[L - 3] - '1');
-            low = 0x10 | (nt << 5);
+            low = PromotionLow(0, nt);
         } else if (L >= 3 && PromotionType(copy[L - 1])) {
             if (!IsFile(copy[L - 3]) || !IsRank(copy[L - 2])) return -1;
             to = (copy[L - 3] - 'a') + 8 * (copy[L - 2] - '1');
-            low = 0x10 | (PromotionType(copy[L - 1]) << 5);
+            low = PromotionLow(0, PromotionType(copy[L - 1]));
         } else {
             if (L < 2 || !IsFile(copy[L - 2]) || !IsRank(copy[L - 1])) return -1;
             to = (copy[L - 2] - 'a') + 8 * (copy[L - 1] - '1');
         }
         const int file = copy[0] - 'a';
-        for (int slot = 8; slot < 16; ++slot) {
+        for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
             if (tp[slot] != PAWN || FileOf(sq[slot]) != file) continue;
             int l = low | slot;
-            if (!low && FileOf(to) != file && !(pieces(side ^ 1)[0] & squaremask[to])) l |= 0x20;
-            *out = static_cast<Move>(to << 8 | l);
+            if (!low && FileOf(to) != file && !(pieces(side ^ 1)[0] & squaremask[to])) l |= MOVE_EN_PASSANT;
+            *out = MoveCode(to, l);
             if (Playable(*this, *out)) return 0;
         }
         return -1;

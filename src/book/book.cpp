@@ -50,8 +50,8 @@ void Book::Reset() {
 
 void Book::EncodeEntry(const BookEntry& entry, unsigned char* out) {
     const uint32_t next = static_cast<uint32_t>(entry.next);
-    out[0] = static_cast<unsigned char>(entry.move & 0xFF);
-    out[1] = static_cast<unsigned char>(entry.move >> 8);
+    out[0] = static_cast<unsigned char>(MoveLow(entry.move));
+    out[1] = static_cast<unsigned char>(MoveTo(entry.move));
     out[2] = out[3] = 0;
     for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<unsigned char>(next >> (8 * i));
     out[8] = entry.whiteWeight;

@@ -29,10 +29,10 @@ int Evaluation::UnstoppablePawns() const {
     int total = 0;
     // Black pawns against a White king without pieces.
     if (pos->wmaterial == 0 && pos->bpmaterial > 0) {
-        const int wk = pos->wsquare[0];
+        const int wk = pos->wsquare[SLOT_KING];
         // With White to move the king gets one step first.
         const Bitboard king = pos->side == WHITE ? kingattacks[wk] : (1ULL << wk);
-        for (int k = 8; k < 16; ++k) {
+        for (int k = SLOT_PAWN; k < SLOTS; ++k) {
             if (pos->btype[k] != PAWN) continue;
             const int p = pos->bsquare[k];
             if ((pos->wpieces[PAWN] & MASKS.passed[BLACK][p]) == 0 && (king & bpawnsquare[p]) == 0)
@@ -40,9 +40,9 @@ int Evaluation::UnstoppablePawns() const {
         }
     }
     if (pos->bmaterial == 0 && pos->wpmaterial > 0) {
-        const int bk = pos->bsquare[0];
+        const int bk = pos->bsquare[SLOT_KING];
         const Bitboard king = pos->side == BLACK ? kingattacks[bk] : (1ULL << bk);
-        for (int k = 8; k < 16; ++k) {
+        for (int k = SLOT_PAWN; k < SLOTS; ++k) {
             if (pos->wtype[k] != PAWN) continue;
             const int p = pos->wsquare[k];
             if ((pos->bpieces[PAWN] & MASKS.passed[WHITE][p]) == 0 && (king & wpawnsquare[p]) == 0)
@@ -61,7 +61,7 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
 
     // Endings without pawns that are drawn whatever the pieces: only the kings' placement counts.
     if (wp + bp == 0 && ((wm <= 3 && bm <= 3) || (wm == 5 && bm == 5)))
-        return sign * (KING_END[pos->wsquare[0]] - KING_END[63 - pos->bsquare[0]]);
+        return sign * (KING_END[pos->wsquare[SLOT_KING]] - KING_END[63 - pos->bsquare[SLOT_KING]]);
 
     total += WhiteKingProtection();
     if (pos->InCheck(WHITE)) total -= 24;
@@ -70,8 +70,8 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
     total += PieceTerms();
 
     // Bishop pair: the two bishops of the initial set-up (a promoted bishop never counts).
-    if (pos->wtype[1] < EMPTY && pos->wtype[2] < EMPTY) total += BISHOP_PAIR[pawnPhase];
-    if (pos->btype[1] < EMPTY && pos->btype[2] < EMPTY) total -= BISHOP_PAIR[pawnPhase];
+    if (pos->wtype[SLOT_BISHOP] < EMPTY && pos->wtype[SLOT_BISHOP + 1] < EMPTY) total += BISHOP_PAIR[pawnPhase];
+    if (pos->btype[SLOT_BISHOP] < EMPTY && pos->btype[SLOT_BISHOP + 1] < EMPTY) total -= BISHOP_PAIR[pawnPhase];
 
     total += 45 * (wm - bm) + 15 * (wp - bp);
 

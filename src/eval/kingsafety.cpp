@@ -64,13 +64,14 @@ int KingProtection(const Position* pos, int opp) {
     // Rows of a castled wing: ranks 2, 3, 4 counted from the owner's side.
     const int wingRow = C == WHITE ? 1 : 6;
     const int cur = r < 4 ? Shelter(ownPawns, enemyPawns & RanksAhead(C, rank), f, rank + dir, dir) : 0;
-    const int rights = C == WHITE ? (pos->castle & 3) : ((pos->castle >> 2) & 3);
+    // The side's castling rights, moved to White's bits.
+    const int rights = (pos->castle >> (2 * C)) & (WHITE_KINGSIDE | WHITE_QUEENSIDE);
 
     if (rights) {
-        const int ks = (rights & 1) ? Shelter(ownPawns, enemyPawns, 6, wingRow, dir) +
+        const int ks = (rights & WHITE_KINGSIDE) ? Shelter(ownPawns, enemyPawns, 6, wingRow, dir) +
                                           Fianchetto(KINGSIDE_FIANCHETTO[C], ownPawns, own[BISHOP], enemy[BISHOP])
                                     : -10000;
-        const int qs = (rights & 2) ? Shelter(ownPawns, enemyPawns, 1, wingRow, dir) +
+        const int qs = (rights & WHITE_QUEENSIDE) ? Shelter(ownPawns, enemyPawns, 1, wingRow, dir) +
                                           Fianchetto(QUEENSIDE_FIANCHETTO[C], ownPawns, own[BISHOP], enemy[BISHOP])
                                     : -10000;
         int best = std::max(std::max(ks, qs), cur);

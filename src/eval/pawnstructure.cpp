@@ -31,7 +31,7 @@ int Evaluation::PawnStructure() const {
     const Bitboard wp = pos->wpieces[PAWN], bp = pos->bpieces[PAWN];
     // Kept in 16 bits: the running value wraps after every addition.
     int16_t score = 0;
-    for (int k = 8; k < 16; ++k) {
+    for (int k = SLOT_PAWN; k < SLOTS; ++k) {
         if (pos->wtype[k] == PAWN) score = static_cast<int16_t>(score + PawnValue<WHITE>(pos->wsquare[k], wp, bp, blackPhase));
         if (pos->btype[k] == PAWN) score = static_cast<int16_t>(score - PawnValue<BLACK>(pos->bsquare[k], bp, wp, whitePhase));
     }

@@ -23,7 +23,7 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
         std::fclose(pgn);
         return -1;
     }
-    inout.post = 0;
+    settings.post = 0;
     // The listed range in plies; wide enough for any number the command line can give.
     const long long listEnd = 2LL * from - 2;
     const long long analysisEnd = 2LL * to - 2;

@@ -73,19 +73,9 @@ bool Game::TestResign() {
     return fs < -500 && ls < fs - 100;
 }
 
-bool Game::IsLegalMove(Move move) {
-    if ((move & 0xFF) == 0xFF || !position.IsPseudoLegal(move)) return false;
-    return KeepsKingSafe(move);
-}
+bool Game::IsLegalMove(Move move) { return position.IsLegal(move); }
 
-bool Game::KeepsKingSafe(Move move) {
-    MoveStruct scratch;
-    scratch.move = move;
-    position.MakeMove(scratch);
-    const bool safe = !position.InCheck(position.side ^ 1);
-    position.UndoMove(scratch);
-    return safe;
-}
+bool Game::KeepsKingSafe(Move move) { return position.KeepsKingSafe(move); }
 
 Move Game::FirstLegalMove() {
     Move list[MAX_MOVES];

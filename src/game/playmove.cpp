@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "game/game.h"
-#include "io/inout.h"
+#include "search/settings.h"
 
 int Game::PlayMove(const char* text) {
     if (ply >= MAX_GAME_PLY) return PLAY_RECORD_FULL;
@@ -51,9 +51,9 @@ int Game::PlayMove(Move move) {
         replist.Add(position.code, 0);
         if (replist.Repetition(position.code) == 3) return PLAY_REPETITION;
     }
-    if (inout.mode != 0) return PLAY_ON;
+    if (settings.mode != MODE_NORMAL) return PLAY_ON;
     // The engine resigns only for itself, so only with its own side to move.
-    if (position.side == inout.engineSide && TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
+    if (position.side == settings.engineSide && TestResign()) return position.side == WHITE ? PLAY_WHITE_RESIGNS : PLAY_BLACK_RESIGNS;
     return PLAY_ON;
 }
 

@@ -9,8 +9,7 @@
 
 #include "book/book.h"
 #include "game/game.h"
-#include "io/inout.h"
-#include "io/linereader.h"
+#include "search/settings.h"
 
 namespace {
 
@@ -56,35 +55,32 @@ void Game::Join() {
 int Game::WaitForSearch(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    LineReader* input = inout.input;
     // Lines already kept (the search was started by one of them) may hold one that ends it.
-    if (input && inout.AbandonPending()) return 1;
+    if (settings.abandonPending && settings.abandonPending(settings)) return 1;
+    bool watching = settings.pollInput != nullptr;
     std::unique_lock<std::mutex> lock(doneMutex);
     for (;;) {
         if (searchDone) return 0;
         if (timeoutMs >= 0 && Clock::now() >= deadline) return 0;
-        // At the end of input a timed search still ends with its move; one without a limit ends now.
-        if (input && input->eof && !input->Ready()) {
-            if (timeoutMs < 0) return 1;
-            input = nullptr;
-        }
-        // Lines that came meanwhile are read as long as there is room to keep them.
-        if (input && inout.deferredCount < InOut::MAX_DEFERRED) {
+        if (watching) {
             lock.unlock();
-            const int ready = input->Wait(0);
-            InOut::BusyAction action = InOut::BUSY_DONE;
-            if (ready > 0) {
-                char line[LineReader::MAX_LINE + 2];
-                input->ReadLine(line);
-                action = inout.LineWhileThinking(line);
-            }
+            const SearchSettings::InputEvent event = settings.pollInput(settings);
             lock.lock();
-            if (action == InOut::BUSY_ABANDON) return 1;
-            if (action == InOut::BUSY_MOVE_NOW) return 0;
-            if (ready != 0) continue;
+            switch (event) {
+                case SearchSettings::INPUT_NONE: watching = false; break;
+                // At the end of input a timed search still ends with its move; one without a limit ends now.
+                case SearchSettings::INPUT_ENDED:
+                    if (timeoutMs < 0) return 1;
+                    watching = false;
+                    break;
+                case SearchSettings::INPUT_ABANDON: return 1;
+                case SearchSettings::INPUT_MOVE_NOW: return 0;
+                case SearchSettings::INPUT_READ: continue;
+                case SearchSettings::INPUT_WAIT: break;
+            }
         }
         // Short slices while input is watched; the end of the search wakes the wait at once.
-        Clock::time_point until = Clock::now() + std::chrono::milliseconds(input ? 2 : 1000);
+        Clock::time_point until = Clock::now() + std::chrono::milliseconds(watching ? 2 : 1000);
         if (timeoutMs >= 0 && deadline < until) until = deadline;
         doneSignal.wait_until(lock, until, [this] { return searchDone; });
     }
@@ -145,7 +141,7 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
         if (IsLegalMove(bookMove)) {
             move = bookMove;
             bookAnswer = true;
-            if (inout.post) book.PrintMoves(position);
+            if (settings.post) book.PrintMoves(position);
             return 0;
         }
         book.inBook = 0;
@@ -176,7 +172,7 @@ void Game::Ponder(int depthLimit) {
     Move bookMove = NOMOVE;
     if (book.GetNextMove(bookMove, position.side)) {
         if (IsLegalMove(bookMove)) {
-            if (inout.post) book.PrintMoves(position);
+            if (settings.post) book.PrintMoves(position);
             return;
         }
         book.inBook = 0;

@@ -1,6 +1,6 @@
 // The time share of one move, and the reserve for what a move costs beyond its search.
 #include "game/game.h"
-#include "io/inout.h"
+#include "search/settings.h"
 
 namespace {
 // Never plan the whole clock: part of it goes to starting the search thread, to the minimum search
@@ -9,14 +9,14 @@ long long SafetyMargin(long long remaining) { return 50 + (remaining > 0 ? remai
 }  // namespace
 
 int Game::TimeStrategy(int remaining) {
-    const long long levelMoves = inout.levelMoves;
+    const long long levelMoves = settings.levelMoves;
     const long long movesToGo = levelMoves <= 0 ? 40 : levelMoves - ((ply / 2) % levelMoves) + 1;
-    long long share = remaining / movesToGo + (4LL * inout.levelIncrement) / 5;
+    long long share = remaining / movesToGo + (4LL * settings.levelIncrement) / 5;
     // "st": the same time for every move.
-    if (inout.moveTime > 0) share = inout.moveTime;
+    if (settings.moveTime > 0) share = settings.moveTime;
     // What a move costs beyond its search (measured on the last moves) comes off the search's time, so
     // that the clock loses about the share and no more.
-    const long long overhead = inout.moveOverhead;
+    const long long overhead = settings.moveOverhead;
     long long t = share - overhead;
     const long long limit = remaining - SafetyMargin(remaining) - overhead;
     if (t > limit) t = limit;

@@ -41,9 +41,9 @@ void InOut::Black(char*) { engineSide = BLACK; }
 
 void InOut::New(char*) {
     // In analysis the new game is analysed; otherwise the engine plays Black in it.
-    if (mode != 1) {
+    if (mode != MODE_ANALYZE) {
         engineSide = BLACK;
-        mode = 0;
+        mode = MODE_NORMAL;
     }
     game->NewGame(nullptr);
     engineRating = opponentRating = -1;
@@ -78,17 +78,17 @@ void InOut::Remove(char*) {
 }
 
 void InOut::Force(char*) {
-    mode = 2;
-    engineSide = 2;
+    mode = MODE_FORCE;
+    engineSide = NO_SIDE;
 }
 
 void InOut::AnalyzeCommand(char*) {
-    mode = 1;
-    engineSide = 2;
+    mode = MODE_ANALYZE;
+    engineSide = NO_SIDE;
     game->Analyze(maxDepth);
 }
 
-void InOut::Exit(char*) { mode = 0; }
+void InOut::Exit(char*) { mode = MODE_NORMAL; }
 
 void InOut::MoveTime(char* line) {
     // A fixed time per move; the clock holds it too, so that a move never plans beyond it.
@@ -102,7 +102,7 @@ void InOut::SearchDepthCommand(char* line) { SearchDepth(line); }
 void InOut::OpponentTime(char* line) { ReadClock(TextScan::After(line, 5), 10, opponentTimeLeft); }
 void InOut::ResultCommand(char* line) { Result(line); }
 void InOut::RatingCommand(char* line) { Rating(line); }
-void InOut::MoveNow(char*) { mode = 0; }
+void InOut::MoveNow(char*) { mode = MODE_NORMAL; }
 void InOut::ProfileCommand(char* line) { Profile(line); }
 void InOut::TestEvalCommand(char*) { TestEval(); }
 void InOut::EvalCommand(char*) { Eval(); }
@@ -123,5 +123,5 @@ void InOut::Ping(char* line) {
 }
 
 void InOut::Reanalyze() {
-    if (mode == 1) game->Analyze(maxDepth);
+    if (mode == MODE_ANALYZE) game->Analyze(maxDepth);
 }

@@ -2,5 +2,10 @@
 #include "io/inout.h"
 
 InOut inout;
+SearchSettings& settings = inout;
 
-InOut::InOut() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+InOut::InOut() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pollInput = &InOut::PollThinkingInput;
+    abandonPending = &InOut::AbandonPendingInput;
+}

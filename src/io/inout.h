@@ -7,10 +7,11 @@
 
 #include "board/types.h"
 #include "io/linereader.h"
+#include "search/settings.h"
 
 class Game;
 
-class InOut {
+class InOut : public SearchSettings {
 public:
     Game* game = nullptr;
     // The command loop's input (null when commands come from elsewhere, as in the tests).
@@ -24,20 +25,9 @@ public:
     int opponentRating = -1;
     int timeLeft = 60000;
     int opponentTimeLeft = 60000;
-    int engineSide = 1;
-    int maxDepth = 64;
-    std::atomic<int> minOut{4};
-    int ponder = 0;
-    std::atomic<int> post{1};
-    std::atomic<int> mode{0};
-    int levelTime = 60000;
-    int levelIncrement = 0;
-    int levelMoves = 0;
     char bookPath[4096] = {};
     char egtbPath[4096] = {};
 
-    // Fixed time per move from "st", in milliseconds; 0 under a clock ("level").
-    int moveTime = 0;
     // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
     int memoryLimit = 0;
     bool tablesPending = false;
@@ -46,9 +36,6 @@ public:
     // Rebuilds the tablebase probe from egtbPath and egtbCacheSize (set where the probe is created).
     void (*reloadTablebases)() = nullptr;
 
-    // What a move costs beyond its search, as measured from the input line to the "move" line and from the
-    // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
-    int moveOverhead = 0;
     // Steady-clock milliseconds when the line being carried out was read.
     int64_t lineTime = 0;
     // The engine's clock at its last turn, the time granted to that turn's search, and whether "time"
@@ -91,8 +78,6 @@ public:
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
-    // Prints the word that ends a principal line, by the reason in the terminator's high byte.
-    static void PrintNoMove(FILE* stream, Move terminator);
 
     // Reads the next game of a PGN file into moves (room for capacity codes, the NOMOVE end included):
     // 1, 2, 3 for a White win, a Black win, a draw; -1 at the end of the file; -5, -6 for an unusable game.
@@ -112,6 +97,9 @@ public:
     BusyAction LineWhileThinking(const char* line);
     // A kept line that ends a search waits behind the one starting now: that search ends at once.
     bool AbandonPending();
+    // The hooks through which the game watches the input while the engine thinks on its move.
+    static InputEvent PollThinkingInput(SearchSettings& self);
+    static bool AbandonPendingInput(SearchSettings& self);
     // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
     static void PrintFeatures();
     // Makes the tables follow "memory" and the options once no search runs.

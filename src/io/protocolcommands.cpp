@@ -13,18 +13,18 @@ void InOut::OpponentMove(char* line) {
     if (result != PLAY_ON) {
         InputMoveError(result, line);
         // A refused move leaves the position as it was; its analysis goes on.
-        if (result < 0 && mode == 1) game->Analyze(maxDepth);
+        if (result < 0 && mode == MODE_ANALYZE) game->Analyze(maxDepth);
         return;
     }
-    if (mode == 1)
+    if (mode == MODE_ANALYZE)
         game->Analyze(maxDepth);
-    else if (mode == 0)
+    else if (mode == MODE_NORMAL)
         EngineTurn(line);
 }
 
 void InOut::Go(char* line) {
     // The engine plays the side to move, in any mode, and thinks at once.
-    mode = 0;
+    mode = MODE_NORMAL;
     engineSide = game->position.side;
     EngineTurn(line);
 }
@@ -47,7 +47,7 @@ void InOut::EngineTurn(char* line) {
     // A line that ends the search without a move (force, new, quit, ...) is carried out next.
     if (game->GetMove(move, timeMs, maxDepth) != 0) return;
     // Without a legal move there is nothing to play; the game's end was reported with the last move.
-    if ((move & 0xFF) == 0xFF) return;
+    if (IsNoMove(move)) return;
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);

@@ -11,7 +11,7 @@
 #include "search/benchpositions.h"
 
 void InOut::Profile(const char* line) {
-    mode = 1;
+    mode = MODE_ANALYZE;
     const char* p = TextScan::After(line, 7);
     int seconds = 1;  // without a readable number: one second per position
     TextScan::Int(p, seconds, 0, MAX_CLOCK_MS / 1000);

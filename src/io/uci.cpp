@@ -91,7 +91,7 @@ void Uci::Run() {
     SearchTree::searchEnded = &Uci::SearchEnded;
     inout.post = 1;
     // Outside a search the game is in force mode: setting up a position prints nothing and resigns nothing.
-    inout.mode = 2;
+    inout.mode = MODE_FORCE;
     Identify();
     for (;;) {
         if (searching && !WaitWhileSearching()) break;
@@ -278,7 +278,7 @@ void Uci::Go(int first) {
         depthLimit = mate <= 0 ? 1 : mate >= 31 ? 64 : static_cast<int>(2 * mate) + 1;
 
     // Pondering and infinite analysis run without the time rules of play until ponderhit or stop.
-    inout.mode = holding ? 1 : 0;
+    inout.mode = holding ? MODE_ANALYZE : MODE_NORMAL;
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
@@ -298,7 +298,7 @@ void Uci::PonderHit() {
     if (!searching || !pondering) return;
     pondering = false;
     holding = false;
-    inout.mode = 0;
+    inout.mode = MODE_NORMAL;
     if (ponderTimeMs >= 0) {
         hasDeadline = true;
         deadline = NowMs() + ponderTimeMs;
@@ -327,16 +327,16 @@ void Uci::Finish() {
         }
         PrintFinalInfo(best, searched);
     }
-    inout.mode = 2;
+    inout.mode = MODE_FORCE;
     char text[64];
-    if ((best & 0xFF) == NOMOVE || !positionValid) {
+    if (IsNoMove(best) || !positionValid) {
         std::fputs("bestmove (none)\n", stdout);
         return;
     }
     char move[MOVE_TEXT] = {}, reply[MOVE_TEXT] = {};
     game.position.MoveToStringLong(best, move);
     const Move p = PonderMove(best);
-    if ((p & 0xFF) != NOMOVE) {
+    if (!IsNoMove(p)) {
         MoveStruct record;
         record.move = best;
         game.position.MakeMove(record);

@@ -17,7 +17,7 @@ int WriteLine(Position& pos, MoveStruct* line, char* out, int size) {
     char text[Uci::MOVE_TEXT];
     for (int i = 0; i < MAX_PLY && n + 8 < size; ++i) {
         const Move m = line[i].move;
-        if ((m & 0xFF) == NOMOVE || !pos.IsPseudoLegal(m)) break;
+        if (IsNoMove(m) || !pos.IsPseudoLegal(m)) break;
         pos.MoveToStringLong(m, text);
         n += std::snprintf(out + n, static_cast<size_t>(size - n), " %s", text);
         pos.MakeMove(line[i]);
@@ -107,7 +107,7 @@ Move Uci::PonderMove(Move best) {
     pos.MakeMove(record);
     if (linesPrinted > 0 && tree.rootLine[0].move == best) candidate = tree.rootLine[1].move;
     // Otherwise the table's move for the position after the best move.
-    if ((candidate & 0xFF) == NOMOVE && hashTable) {
+    if (IsNoMove(candidate) && hashTable) {
         const HashEntry* e = hashTable->GetPosition(static_cast<uint32_t>(pos.code), static_cast<uint32_t>(pos.code >> 32),
                                                     static_cast<uint32_t>(game.ply));
         if (e) candidate = EntryMove(e);

@@ -57,19 +57,19 @@ uint64_t CountLegalMoves(Position& pos) {
     const Bitboard pinned = check ? 0 : PinnedPieces(pos);
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
-        const int low = m & 0xFF;
-        const int to = m >> 8;
-        if (!check && (low & 0x20) == 0) {
-            if (low == 0) {
+        const int low = MoveLow(m);
+        const int to = MoveTo(m);
+        if (!check && !IsEnPassant(low)) {
+            if (IsKingMove(low)) {
                 count += !pos.IsAttackedBy(to, s ^ 1);
                 continue;
             }
-            if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) {
-                const int dest = (s == WHITE ? 4 : 60) + (low == CASTLE_KINGSIDE ? 2 : -2);
+            if (IsCastling(low)) {
+                const int dest = (s == WHITE ? 4 : 60) + (IsKingsideCastling(low) ? 2 : -2);
                 count += !pos.IsAttackedBy(dest, s ^ 1);
                 continue;
             }
-            const int from = pos.squares(s)[low & 15];
+            const int from = pos.squares(s)[SlotOf(low)];
             if (!(pinned & squaremask[from])) {
                 ++count;
                 continue;

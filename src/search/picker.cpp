@@ -75,19 +75,19 @@ int SearchTree::SwapOff(int firstGain, int onSquare, int ours, int theirs) {
 int SearchTree::CaptureValue(Move move) const {
     const Position& pos = *position;
     const int s = pos.side;
-    const int low = move & 0xFF;
-    const int to = move >> 8;
+    const int low = MoveLow(move);
+    const int to = MoveTo(move);
     int first, onSquare, reduce = 0;
-    if (low & 0x10) {
-        if (((low >> 5) & 7) != QUEEN) return -10;
+    if (IsPromotion(low)) {
+        if (PromotedType(low) != QUEEN) return -10;
         first = 9;
         if (pos.pieces(s ^ 1)[0] & squaremask[to]) first += piecevalue[pos.types(s ^ 1)[pos.board[to]]];
         onSquare = 10;
-    } else if ((low & 0x30) == 0x20) {
+    } else if (IsEnPassant(low)) {
         first = 1;
         onSquare = 1;
     } else {
-        const int type = pos.types(s)[low & 15];
+        const int type = pos.types(s)[SlotOf(low)];
         first = piecevalue[pos.types(s ^ 1)[pos.board[to]]];
         onSquare = piecevalue[type];
         reduce = kAttackUnit[type];
@@ -105,9 +105,7 @@ void SearchTree::GenerateCaptures(PlyMoves& pm) {
         const Bitboard mask = pos.EvasionMask(pm.check);
         int kept = 0;
         for (int i = 0; i < n; ++i) {
-            const Move m = scratch[i];
-            const int low = m & 0xFF;
-            if (low == 0 || (low & 0x30) == 0x20 || (mask & squaremask[m >> 8])) scratch[kept++] = m;
+            if (Position::MayEvade(scratch[i], mask)) scratch[kept++] = scratch[i];
         }
         n = kept;
     }
@@ -147,13 +145,13 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
     pm.quietBegin = end;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
-        const int low = m & 0xFF;
-        if (pm.check && low != 0 && !(mask & squaremask[m >> 8])) continue;
+        if (pm.check && !Position::MayEvade(m, mask)) continue;
+        const int low = MoveLow(m);
         if (m == pm.moves[0] || m == pm.moves[1] || m == pm.moves[2] || m == pm.moves[3] || m == pm.moves[4])
             continue;
-        const int type = tp[low & 15];
-        const int from = sq[low & 15];
-        const int to = (m >> 8) & 63;
+        const int type = tp[SlotOf(low)];
+        const int from = sq[SlotOf(low)];
+        const int to = MoveTo(m) & 63;
         // Summed in 64 bits: a history counter that has wrapped must not hide the move behind the taken marker.
         int64_t score = history[s][type][to];
         if (pos.IsMoveChecking(m)) score += 0x140000;
@@ -173,7 +171,7 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
 bool SearchTree::KillerAdmissible(const PlyMoves& pm, Move killer) const {
     if (killer == pm.moves[0] || !position->IsPseudoLegal(killer)) return false;
     // A killer that captures here is searched in its capture group.
-    const int to = killer >> 8;
+    const int to = MoveTo(killer);
     if (!(position->pieces(position->side ^ 1)[0] & squaremask[to & 63])) return true;
     return !InRange(pm.moves, pm.winBegin, pm.winEnd, killer) && !InRange(pm.moves, pm.equalBegin, pm.equalEnd, killer) &&
            !InRange(pm.moves, pm.loseBegin, pm.loseEnd, killer);
@@ -290,10 +288,10 @@ int SearchTree::NextMove(Move& move, int ply) {
 }
 
 void SearchTree::PushHistoryAndKiller(Move move, int depth, int ply) {
-    if ((move & 0xFF) == NOMOVE) return;
+    if (IsNoMove(move)) return;
     const int s = position->side;
-    const int type = position->types(s)[move & 15];
-    int& h = history[s][type][(move >> 8) & 63];
+    const int type = position->types(s)[SlotOf(move)];
+    int& h = history[s][type][MoveTo(move) & 63];
     h = static_cast<int>(static_cast<unsigned>(h) + (static_cast<unsigned>(depth * depth) >> 2));
     if (move != killer1[s][ply]) {
         killer2[s][ply] = killer1[s][ply];

@@ -1,8 +1,8 @@
 // Printing a principal line: each move as coordinate text, made on the board to get the next one's text,
 // then the word that says why the line ends; the board is restored afterwards. And the score as shown.
 #include "board/position.h"
-#include "io/inout.h"
 #include "search/searchtree.h"
+#include "search/settings.h"
 
 void Position::PrintLine(FILE* stream, MoveStruct* line) {
     char text[8];
@@ -10,7 +10,7 @@ void Position::PrintLine(FILE* stream, MoveStruct* line) {
     Move end = NOMOVE;
     for (int i = 0; i < MAX_PLY; ++i) {
         const Move m = line[i].move;
-        if ((m & 0xFF) == NOMOVE) {
+        if (IsNoMove(m)) {
             end = m;
             break;
         }
@@ -21,7 +21,7 @@ void Position::PrintLine(FILE* stream, MoveStruct* line) {
         MakeMove(line[i]);
         ++made;
     }
-    InOut::PrintNoMove(stream, end);
+    SearchSettings::PrintNoMove(stream, end);
     std::fputs("\n", stream);
     while (made > 0) UndoMove(line[--made]);
 }

@@ -17,15 +17,15 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
-        const int low = m & 0xFF;
-        const int to = m >> 8;
-        if (check && low != 0 && (low & 0x30) != 0x20 && !(mask & squaremask[to])) continue;
+        const int low = MoveLow(m);
+        const int to = MoveTo(m);
+        if (check && !Position::MayEvade(m, mask)) continue;
         int gain;
-        if (low & 0x10) {
-            if (((low >> 5) & 7) != QUEEN) continue;
+        if (IsPromotion(low)) {
+            if (PromotedType(low) != QUEEN) continue;
             gain = 9;
             if (enemy & squaremask[to]) gain += piecevalue[enemyTypes[pos.board[to]]];
-        } else if ((low & 0x30) == 0x20) {
+        } else if (IsEnPassant(low)) {
             gain = 1;
         } else {
             gain = piecevalue[enemyTypes[pos.board[to]]];

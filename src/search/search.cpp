@@ -20,7 +20,7 @@ void SearchTree::saveLine(Move* parentLine, Move move, const Move* line) {
     parentLine[0] = move;
     int i = 0;
     // A node at ply p writes at most 64 - p codes, so the copy always fits the parent's buffer.
-    while ((line[i] & 0xFF) != NOMOVE && i < MAX_PLY - 2) {
+    while (!IsNoMove(line[i]) && i < MAX_PLY - 2) {
         parentLine[i + 1] = line[i];
         ++i;
     }
@@ -98,7 +98,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         const PlyInfo& prev = plies[ply - 1];
         const int own = side == WHITE ? pos.wmaterial + pos.wpmaterial : pos.bmaterial + pos.bpmaterial;
         if ((prev.flags & MF_PAWN) && own <= 10 && ply < 32) {
-            const int s = prev.move >> 8;
+            const int s = MoveTo(prev.move);
             bool passed;
             if (side == BLACK)
                 passed = s >= 32 && s <= 55 && !(pos.bpieces[PAWN] & wpassedmask[s]);
@@ -136,14 +136,14 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     }
     Move line[MAX_PLY];
     // 9. Null move.
-    if (!check && d > 1 && !(plies[ply - 1].flags & 0x40) && repeat < 2 && (!e || EntryType(e) != HASH_UPPER) &&
+    if (!check && d > 1 && !(plies[ply - 1].flags & PLY_NULL_MOVE) && repeat < 2 && (!e || EntryType(e) != HASH_UPPER) &&
         (side == WHITE ? pos.wmaterial + pos.wpmaterial : pos.bmaterial + pos.bpmaterial) > 9 &&
         beta < INFINITE_SCORE) {
         const int n = d > 5 ? d - 4 : d - 3;
         MoveStruct nullRecord;
         pos.MakeNullMove(nullRecord);
         if (hashTable) hashTable->Prefetch(pos.code);
-        plies[ply].flags = 0x40;
+        plies[ply].flags = PLY_NULL_MOVE;
         const int v = n > 0 ? -search(-sign, n, -beta, -beta + 1, SEARCH_EXT, 0, ply + 1, line)
                             : -quiet(-sign, -beta, -beta + 1, 0);
         pos.ep = nullRecord.ep;
@@ -158,7 +158,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         if (v < -MATE_BOUND && (flags & SEARCH_EXT) && !extended && ply < 32) ++d;
     }
     // 10. Internal iterative deepening when there is no hash move.
-    if (d > 3 && (!e || (EntryMove(e) & 0xFF) == NOMOVE)) {
+    if (d > 3 && (!e || IsNoMove(EntryMove(e)))) {
         search(sign, d - 2, alpha, beta, flags & ~(SEARCH_REP | SEARCH_PV), 0, ply, line);
         e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
     }

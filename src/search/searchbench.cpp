@@ -6,17 +6,17 @@
 #include "board/position.h"
 #include "board/replist.h"
 #include "eval/pawnhashtable.h"
-#include "io/inout.h"
 #include "search/benchpositions.h"
 #include "search/hashtable.h"
 #include "search/searchtree.h"
+#include "search/settings.h"
 
 void SearchBench::Run(int depth, bool verbose) {
     InitBitBoards();
     if (!hashTable) hashTable = new HashTable(32);
     if (!pawnHashTable) pawnHashTable = new PawnHashTable(2);
-    inout.post = 0;
-    inout.mode = 1;  // analysis: no time rule, so the run depends on the depth alone
+    settings.post = 0;
+    settings.mode = MODE_ANALYZE;  // analysis: no time rule, so the run depends on the depth alone
     static SearchTree tree;
     static Position position;
     static RepList replist;
@@ -35,7 +35,7 @@ void SearchBench::Run(int depth, bool verbose) {
         quiescence += tree.qnodes;
         if (verbose) {
             char text[8] = "-";
-            if ((tree.bestMove & 0xFF) != NOMOVE) position.MoveToStringLong(tree.bestMove, text);
+            if (!IsNoMove(tree.bestMove)) position.MoveToStringLong(tree.bestMove, text);
             std::printf("%2d %-6s %7d %10u %10u\n", i, text, tree.bestScore, tree.nodes, tree.qnodes);
         }
     }

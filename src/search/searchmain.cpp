@@ -1,9 +1,9 @@
 // The search driver: iterative deepening, aspiration windows, the root search and the thinking lines.
 #include <cstdio>
 
-#include "io/inout.h"
 #include "search/hashtable.h"
 #include "search/searchtree.h"
+#include "search/settings.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void SearchTree::SearchMain() {
     iterDepth = 1;
     const int sign = position->side == WHITE ? 1 : -1;
     int flags = SEARCH_REP | SEARCH_EXT;
-    if (inout.post) flags |= SEARCH_PV;
+    if (settings.post) flags |= SEARCH_PV;
     // The diagnostics set the search up without a repetition list.
     if (replist == nullptr) flags &= ~SEARCH_REP;
     startTime = NowMs();
@@ -33,7 +33,7 @@ void SearchTree::SearchMain() {
         const int64_t elapsed = NowMs() - startTime;
         if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || IsMate(bestScore) ||
-                              (inout.mode == 0 && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
         ++iterDepth;
         if (finished) break;
     }
@@ -66,7 +66,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     const int side = pos.side;
     const int check = pos.InCheck(side);
     PlyInfo& rec = plies[0];
-    rec.flags = check ? 0x20 : 0;
+    rec.flags = check ? PLY_ROOT_CHECK : 0;
     rec.move = NOMOVE;
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
@@ -97,7 +97,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     while (NextMove(m, 0)) {
         ++tried;
         record.move = m;
-        const int f = pos.MakeMove(record) | (check ? 0x20 : 0);
+        const int f = pos.MakeMove(record) | (check ? PLY_ROOT_CHECK : 0);
         if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
         if (LeavesKingAttacked(record, side, check)) {
@@ -128,10 +128,10 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         bestMove = m;
         best = m;
         bestFlags = f;
-        if ((flags & SEARCH_PV) && (depth >= inout.minOut || IsMate(t))) {
+        if ((flags & SEARCH_PV) && (depth >= settings.minOut || IsMate(t))) {
             rootLine[0].move = m;
             int i = 0;
-            while ((line[i] & 0xFF) != NOMOVE && i < MAX_PLY - 2) {
+            while (!IsNoMove(line[i]) && i < MAX_PLY - 2) {
                 rootLine[i + 1].move = line[i];
                 ++i;
             }
@@ -140,7 +140,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         }
         lineFound = true;
     }
-    if (tried - illegal == 1 && inout.mode == 0 && result < beta) {
+    if (tried - illegal == 1 && settings.mode == MODE_NORMAL && result < beta) {
         bestMove = legalMove;
         stop = 1;
         return result;
@@ -186,11 +186,11 @@ void SearchTree::PonderMain() {
     const int f = pos.MakeMove(ponderMove);
     const int sign = pos.side == WHITE ? 1 : -1;
     int flags = SEARCH_REP | SEARCH_EXT;
-    if (inout.post) flags |= SEARCH_PV;
+    if (settings.post) flags |= SEARCH_PV;
     if (replist == nullptr) flags &= ~SEARCH_REP;
     if (replist) replist->Add(pos.code, static_cast<uint16_t>(f & MF_IRREVERSIBLE));
     if (replist == nullptr || replist->Repetition(pos.code) < 3) {
-        if (inout.post) std::printf("Hint: %s\n", text);
+        if (settings.post) std::printf("Hint: %s\n", text);
         startTime = NowMs();
         nodes = qnodes = 0;
         while (iterDepth < maxDepth) {

@@ -15,9 +15,13 @@ constexpr int SEARCH_REP = 1;
 constexpr int SEARCH_PV = 2;
 constexpr int SEARCH_EXT = 8;
 
+// Flags of a ply record besides those of MakeMove (MF_*).
+constexpr int PLY_ROOT_CHECK = 0x20;  // the root position is in check
+constexpr int PLY_NULL_MOVE = 0x40;   // a null move is searched from this ply
+
 // The record of the move made at one ply of the current path.
 struct PlyInfo {
-    int flags = 0;        // MakeMove flags; 0x40 while a null move is searched from this ply; 0x20 root in check
+    int flags = 0;        // MakeMove flags (MF_*) and PLY_ROOT_CHECK, PLY_NULL_MOVE
     Move move = NOMOVE;
     int captured = 0;     // value of the captured piece in material units
 };
@@ -118,12 +122,12 @@ public:
     // After record's move by the side mover (in check before it when check is not 0): is mover's king attacked?
     // Only a king move, castling, en passant, an evasion or a piece leaving a line of its king can expose it.
     bool LeavesKingAttacked(const MoveStruct& record, int mover, int check) const {
-        const int low = record.move & 0xFF;
-        if (check == 0 && low != 0 && low < 64 && (low & 0x30) != 0x20) {
+        const int low = MoveLow(record.move);
+        if (check == CHECK_NONE && !IsKingMove(low) && IsPlainMove(low)) {
             const int k = position->KingSquare(mover);
             if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
         }
-        return position->InCheck(mover) != 0;
+        return position->InCheck(mover) != CHECK_NONE;
     }
     // The search is being stopped: the flag is set or the node limit reached, and the iterations that always
     // complete are done.

@@ -60,7 +60,7 @@ int EGTBProbe::DoEGTBProbe(const Position& pos, int& score) const {
     int counters[10] = {};
     int squares[2][16] = {};
     int men = 2;
-    for (int k = 1; k < 16; ++k) {
+    for (int k = SLOT_KING + 1; k < SLOTS; ++k) {
         for (int c = 0; c < 2; ++c) {
             const int type = pos.types(c)[k];
             const int entry = FirstEntry(type);
@@ -74,8 +74,8 @@ int EGTBProbe::DoEGTBProbe(const Position& pos, int& score) const {
         }
         if (men > menCount) return 0;
     }
-    squares[WHITE][15] = pos.wsquare[0];
-    squares[BLACK][15] = pos.bsquare[0];
+    squares[WHITE][15] = pos.wsquare[SLOT_KING];
+    squares[BLACK][15] = pos.bsquare[SLOT_KING];
     int t = IDescFindFromCounters(counters);
     if (t == 0) return 0;
     const int* white = squares[WHITE];

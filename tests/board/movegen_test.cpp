@@ -152,12 +152,7 @@ TEST_F(MoveGenTest, EvasionsKeepEveryLegalMove) {
                 const int ne = pos.AllMoves(ev, c);
                 std::set<Move> evasions(ev, ev + ne);
                 for (int i = 0; i < n; ++i) {
-                    MoveStruct r;
-                    r.move = all[i];
-                    pos.MakeMove(r);
-                    const bool legal = !pos.InCheck(pos.side ^ 1);
-                    pos.UndoMove(r);
-                    if (legal) {
+                    if (pos.KeepsKingSafe(all[i])) {
                         EXPECT_TRUE(evasions.count(all[i])) << testutil::ToFen(pos) << " " << all[i];
                     }
                 }

@@ -79,16 +79,8 @@ std::string MirrorFen(const Position& pos) {
 
 std::vector<Move> LegalMoves(Position& pos) {
     Move list[MAX_MOVES];
-    const int n = pos.AllMoves(list, pos.InCheck(pos.side));
-    std::vector<Move> legal;
-    for (int i = 0; i < n; ++i) {
-        MoveStruct r;
-        r.move = list[i];
-        pos.MakeMove(r);
-        if (!pos.InCheck(pos.side ^ 1)) legal.push_back(list[i]);
-        pos.UndoMove(r);
-    }
-    return legal;
+    const int n = pos.LegalMoves(list);
+    return std::vector<Move>(list, list + n);
 }
 
 Move SanToMove(Position& pos, const std::string& text) {

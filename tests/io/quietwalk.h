@@ -10,16 +10,7 @@
 
 inline bool QuietWalkHasLegalMove(Position& pos) {
     Move list[MAX_MOVES];
-    const int n = pos.AllMoves(list, pos.InCheck(pos.side));
-    for (int i = 0; i < n; ++i) {
-        MoveStruct r;
-        r.move = list[i];
-        pos.MakeMove(r);
-        const bool ok = !pos.InCheck(pos.side ^ 1);
-        pos.UndoMove(r);
-        if (ok) return true;
-    }
-    return false;
+    return pos.LegalMoves(list) > 0;
 }
 
 // Up to count coordinate moves from fen (the last move may be chosen to be anything quiet).

@@ -31,16 +31,12 @@ inline int ThinkingDepth(const std::string& s, std::string* firstMove = nullptr,
 inline bool PlayLegal(Position& pos, const std::string& text) {
     Move m;
     pos.StringLongToMove(text.c_str(), &m);
-    if (!pos.IsPseudoLegal(m)) return false;
+    if (!pos.IsLegal(m)) return false;
     static MoveStruct records[64];
     static int used = 0;
     MoveStruct& r = records[used++ % 64];
     r.move = m;
     pos.MakeMove(r);
-    if (pos.InCheck(pos.side ^ 1)) {
-        pos.UndoMove(r);
-        return false;
-    }
     return true;
 }
 

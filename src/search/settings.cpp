@@ -1,7 +1,8 @@
-#include "io/inout.h"
+// The settings read by the search and the game, and the word that ends a principal line.
+#include "search/settings.h"
 
-void InOut::PrintNoMove(FILE* stream, Move terminator) {
-    switch (terminator >> 8) {
+void SearchSettings::PrintNoMove(FILE* stream, Move terminator) {
+    switch (LineEndOf(terminator)) {
         case LINE_NULL: std::fputs(" NULL", stream); break;
         case LINE_HASH: std::fputs(" HASH", stream); break;
         case LINE_MATE: std::fputs("#", stream); break;
