@@ -15,13 +15,17 @@ Book::~Book() {
     if (file) std::fclose(file);
 }
 
-int Book::Open(const char* path) {
+void Book::Close() {
     if (file) {
         std::fclose(file);
         file = nullptr;
     }
     inBook = 0;
     readOnly = 0;
+}
+
+int Book::Open(const char* path) {
+    Close();
     file = std::fopen(path, "r+b");
     if (!file && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         file = std::fopen(path, "rb");

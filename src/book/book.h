@@ -44,6 +44,8 @@ public:
     // Opens the book file for reading and writing (for reading alone when it is read-only); -1 when it
     // cannot be opened or is not a regular file.
     int Open(const char* path);
+    // Closes the book file; the game is out of book.
+    void Close();
     // A new game from the start position: back to the root node.
     void Reset();
     // Reads the node at the current file position; -1 on a short read or a node that cannot be one.

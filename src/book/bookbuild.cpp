@@ -115,12 +115,7 @@ int Book::CreateBook(const char* pgnFile, const char* bookFile, int depth) {
         std::fclose(pgn);
         return -1;
     }
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    inBook = 0;
-    readOnly = 0;
+    Close();
     file = std::fopen(bookFile, "w+b");
     if (!file) {
         std::printf("Can't open book file %s\n", bookFile);
