@@ -51,49 +51,41 @@ start_xvfb 190 289 "$work/xvfb.log" || fail "could not start Xvfb"
 
 mkdir -p "$work/home" "$work/run"
 xboard_args=(-fcp "$command" -scp "$command" -matchGames 1 -tc 0:02 -inc 0 -adjudicateDrawMoves 40
-             -sgf "$work/game.pgn" -saveSettingsOnExit false -popupExitMessage false
-             -debug -nameOfDebugFile "$work/xboard.debug")
+             -sgf "$work/game.pgn" -popupExitMessage false -debug -nameOfDebugFile "$work/xboard.debug")
 run_xboard() {
   (cd "$work/run" && env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" timeout 120 "$@") >"$work/xboard.out" 2>&1
 }
 mounted=no
 if unshare -m true 2>/dev/null && [ -d /usr/share/games/plugins ]; then
-  # xboard looks for plugin files and logos in the system folders only.
-  inner="mount --bind '$plugins' /usr/share/games/plugins && exec /usr/games/xboard -autoInstall chess \"\$@\""
-  if run_xboard unshare -m sh -c "$inner" xboard "${xboard_args[@]}"; then mounted=yes; fi
+  # xboard looks for plugin files and logos in the system folders only, and reads the user's settings from the
+  # password file's home folder whatever HOME says: in a private mount namespace the prefix's plugin folder
+  # stands in for the system's, and a copy of the system configuration names a settings file in the private
+  # HOME. The settings xboard saves when the match ends hold its engine list.
+  conf=/etc/xboard/xboard.conf
+  mounts="mount --bind '$plugins' /usr/share/games/plugins"
+  if [ -f "$conf" ]; then
+    sed "s#~/\\.xboardrc#$work/home/.xboardrc#g" "$conf" >"$work/xboard.conf"
+    mounts="$mounts && mount --bind '$work/xboard.conf' $conf"
+  fi
+  inner="$mounts && exec /usr/games/xboard -autoInstall chess \"\$@\""
+  if run_xboard unshare -m sh -c "$inner" xboard "${xboard_args[@]}" \
+       -saveSettingsOnExit true -saveSettingsFile "$work/settings"; then
+    mounted=yes
+  fi
 fi
 if [ "$mounted" = no ]; then
-  run_xboard /usr/games/xboard "${xboard_args[@]}" || { tail -5 "$work/xboard.out"; fail "xboard did not finish the game"; }
+  run_xboard /usr/games/xboard "${xboard_args[@]}" -saveSettingsOnExit false ||
+    { tail -5 "$work/xboard.out"; fail "xboard did not finish the game"; }
 fi
 grep -q '^\[White "Kelvane 2.28"\]' "$work/game.pgn" 2>/dev/null || fail "no game of Kelvane in xboard's PGN"
 grep -q '^\[Result "\(1-0\|0-1\|1/2-1/2\)"\]' "$work/game.pgn" || fail "the game did not finish"
 grep -q 'myname="Kelvane 2.28"' "$work/xboard.debug" || fail "xboard did not see the engine's features"
 if grep -q "No configuration file!" "$work/xboard.debug"; then fail "the engine did not find its installed configuration"; fi
-# xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file;
-# Options > Save Settings Now (clicked with xdotool) writes the list into the settings file.
+# xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file
+# (an engine given with -fcp alone is not added to it).
 listed=no
 if [ "$mounted" = yes ]; then
-  command -v xdotool >/dev/null 2>&1 || fail "xdotool is not installed (scripts/setup.sh installs it)"
-  (cd "$work/run" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" unshare -m sh -c \
-     "mount --bind '$plugins' /usr/share/games/plugins && exec /usr/games/xboard -autoInstall chess -ncp \
-      -saveSettingsFile '$work/settings' -saveSettingsOnExit false" >"$work/xboard-list.out" 2>&1) &
-  list_pid=$!
-  for _ in $(seq 100); do
-    window="$(DISPLAY="$display" xdotool search --name '^XBoard' 2>/dev/null | head -n 1)"
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  for _ in 1 2 3; do
-    [ -s "$work/settings" ] && break
-    sleep 1
-    DISPLAY="$display" xdotool mousemove 338 14 click 1 2>/dev/null   # Options (the window stands at 0,0)
-    sleep 0.7
-    DISPLAY="$display" xdotool mousemove 395 265 click 1 2>/dev/null  # Save Settings Now
-    sleep 1
-  done
-  kill "$list_pid" 2>/dev/null
-  wait "$list_pid" 2>/dev/null
-  [ -s "$work/settings" ] || fail "xboard wrote no settings file (menu not reached)"
+  [ -s "$work/settings" ] || fail "xboard saved no settings when the match ended"
   awk '/^-firstChessProgramNames/ { on = 1 } on { print } on && /^}/ { exit }' "$work/settings" | grep -qF "$command" ||
     fail "xboard's engine list lacks the installed engine"
   listed=yes
