@@ -116,7 +116,16 @@ void InOut::Level(const char* line) {
         levelTime = static_cast<int>(ms < 0 ? 0 : ms > MAX_CLOCK_MS ? MAX_CLOCK_MS : ms);
     }
     int increment;
-    if (TextScan::Int(p, increment, 0, MAX_CLOCK_MS / 1000)) levelIncrement = increment * 1000;
+    const bool negative = *TextScan::SkipBlanks(p) == '-';
+    if (!TextScan::Int(p, increment, 0, MAX_CLOCK_MS / 1000)) return;
+    // xboard gives fractional increments as decimals ("level 0 0:04 0.2"): the digits after the point are
+    // taken to the millisecond.
+    int fraction = 0;
+    if (*p == '.') {
+        int scale = 100;
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) fraction += (*p - '0') * scale;
+    }
+    levelIncrement = negative ? 0 : increment * 1000 + fraction;
 }
 
 void InOut::SearchDepth(const char* line) {

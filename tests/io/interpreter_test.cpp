@@ -114,6 +114,14 @@ TEST_F(InterpreterTest, Level) {
     EXPECT_EQ(inout.levelIncrement, 12000);
     Parse("level 40 abc 0\n");
     EXPECT_EQ(inout.levelIncrement, 0);
+    // Fractional increments, as xboard sends them, to the millisecond.
+    const struct { const char* line; int increment; } fractions[] = {
+        {"level 0 0:04 0.2\n", 200}, {"level 0 1 1.5\n", 1500}, {"level 0 1 0.125\n", 125},
+        {"level 0 1 2.0625\n", 2062}, {"level 0 1 3.\n", 3000}, {"level 0 1 -0.5\n", 0}};
+    for (const auto& f : fractions) {
+        Parse(f.line);
+        EXPECT_EQ(inout.levelIncrement, f.increment) << f.line;
+    }
     // Negative fields: no negative number of moves (that would divide by zero) and no negative increment.
     Parse("level -5 -3 -2\n");
     EXPECT_EQ(inout.levelMoves, 0);
