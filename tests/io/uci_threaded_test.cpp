@@ -309,6 +309,13 @@ TEST_F(UciThreadedTest, SearchMovesRestrictTheRoot) {
         {{}, "go depth 3 searchmoves e7e5 e1e2", {Skipped("e7e5"), Skipped("e1e2"), kNoneListed}, {}, 3},
         {{}, "go depth 3 searchmoves", {kNoneListed}, {}, 3},
         {{}, "go movetime 50 searchmoves f2f3 g2g4", {}, {"f2f3", "g2g4"}, 0},
+        // More words than the list has room for.
+        {{}, "go depth 3 searchmoves" + [] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += i % 2 ? " b2b3" : " a2a3";
+             return s;
+         }(),
+         {}, {"a2a3", "b2b3"}, 3},
     };
     for (const Case& c : cases) {
         const std::string position = "position startpos" + (c.moves.empty() ? "" : " moves " + Join(c.moves));
