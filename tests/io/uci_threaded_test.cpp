@@ -362,6 +362,11 @@ TEST_F(UciThreadedTest, SearchMovesRestrictTheRoot) {
         EXPECT_TRUE(OneOf(CheckSearch(before, best, Position()), c.allowed)) << c.go << ": " << best;
         ExpectQuiet(t);
     }
+    // A ponder search keeps its list after ponderhit.
+    t.engine().Send("position startpos moves e2e4 e7e5\ngo ponder wtime 2000 btime 2000 searchmoves a2a3 h2h3\nponderhit\n");
+    std::vector<std::string> before;
+    const std::string best = t.ReadBestMove(&before);
+    EXPECT_TRUE(OneOf(CheckSearch(before, best, AfterMoves({"e2e4", "e7e5"})), {"a2a3", "h2h3"})) << best;
     EXPECT_EQ(t.Quit(), 0);
 }
 
