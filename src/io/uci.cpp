@@ -28,6 +28,15 @@ int MoveTimeShare(long long ms) {
 
 int ClampClock(long long ms) { return static_cast<int>(ms < 0 ? 0 : ms > InOut::MAX_CLOCK_MS ? InOut::MAX_CLOCK_MS : ms); }
 
+// The words that go knows; a move list after searchmoves ends at the first of them.
+bool IsGoWord(const char* word) {
+    static const char* const kWords[] = {"wtime", "btime", "winc",  "binc",     "movestogo",  "movetime",
+                                         "depth", "nodes", "mate",  "infinite", "ponder",     "searchmoves"};
+    for (const char* name : kWords)
+        if (Is(word, name)) return true;
+    return false;
+}
+
 }  // namespace
 
 Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
@@ -195,6 +204,10 @@ void Uci::Go(int first) {
     long long wtime = kAbsent, btime = kAbsent, winc = 0, binc = 0, movestogo = 0, movetime = kAbsent,
               depth = kAbsent, nodes = kAbsent, mate = kAbsent;
     bool infinite = false, ponder = false;
+    // The root moves of searchmoves: legal moves of the position, each once (so never more than fit).
+    bool listGiven = false;
+    Move searchMoves[SearchTree::ROOT_FILTER_SIZE];
+    int searchMoveCount = 0;
     struct Limit {
         const char* name;
         long long* value;
@@ -212,8 +225,8 @@ void Uci::Go(int first) {
             continue;
         }
         if (Is(w, "searchmoves")) {
-            while (i + 1 < tokenCount && LegalMove(tokens[i + 1]) != NOMOVE) ++i;
-            InfoString("searchmoves is not supported: all moves are searched");
+            listGiven = true;
+            ReadSearchMoves(i, searchMoves, searchMoveCount);
             continue;
         }
         bool known = false;
@@ -231,6 +244,7 @@ void Uci::Go(int first) {
         }
         if (!known) InfoString("go: unknown word %s", w);
     }
+    if (listGiven && searchMoveCount == 0) InfoString("searchmoves: no legal move listed, all moves are searched");
 
     searching = true;
     linesPrinted = 0;
@@ -250,7 +264,8 @@ void Uci::Go(int first) {
                    stdout);
         return;
     }
-    if (ownBook && bookFile[0] && !infinite) {
+    // The book knows nothing of a restriction: it could answer with a move outside the list.
+    if (ownBook && bookFile[0] && !infinite && searchMoveCount == 0) {
         Move bookMove = NOMOVE;
         if (book.GetNextMove(bookMove, game.position.side) && game.IsLegalMove(bookMove)) {
             answer = bookMove;
@@ -283,6 +298,8 @@ void Uci::Go(int first) {
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
     tree.bestMove = NOMOVE;
+    for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
+    tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
     game.StartST();
     threadStarted = true;
@@ -291,6 +308,20 @@ void Uci::Go(int first) {
     } else if (!infinite && timeMs >= 0) {
         hasDeadline = true;
         deadline = NowMs() + timeMs;
+    }
+}
+
+void Uci::ReadSearchMoves(int& i, Move* list, int& count) {
+    while (i + 1 < tokenCount && !IsGoWord(tokens[i + 1])) {
+        const char* text = tokens[++i];
+        const Move m = LegalMove(text);
+        if (m == NOMOVE) {
+            InfoString("searchmoves: %s is not a legal move here, skipped", text);
+            continue;
+        }
+        bool listed = false;
+        for (int k = 0; k < count && !listed; ++k) listed = list[k] == m;
+        if (!listed && count < SearchTree::ROOT_FILTER_SIZE) list[count++] = m;
     }
 }
 
@@ -318,9 +349,10 @@ void Uci::Finish() {
         SearchTree& tree = game.searchtree;
         tree.nodeLimit = UINT64_MAX;
         best = tree.bestMove;
-        searched = game.IsLegalMove(best);
-        // A search that completed no iteration leaves no move: play the first legal one.
-        if (!searched) best = game.FirstLegalMove();
+        searched = game.IsLegalMove(best) && tree.RootAllowed(best);
+        // A search that completed no iteration leaves no move: play the first legal one (the first listed
+        // one of a restricted search).
+        if (!searched) best = tree.rootFilterCount > 0 ? tree.rootFilter[0] : game.FirstLegalMove();
         if (searched) {
             game.scores[game.ply] = tree.bestScore;
             if (game.ply + 1 < Game::MAX_GAME_PLY) game.scores[game.ply + 1] = tree.bestScore;

@@ -105,6 +105,9 @@ private:
 
     // The legal move written as text in the current position, or NOMOVE.
     Move LegalMove(const char* text);
+    // Reads the move words after the "searchmoves" at index i up to the next word of go, adding each legal
+    // move once to list (count moves held); other words are reported and skipped. i ends at the last word read.
+    void ReadSearchMoves(int& i, Move* list, int& count);
     bool PlayMoves(int first, int from);
     Move PonderMove(Move best);
     void PrintFinalInfo(Move best, bool searched);

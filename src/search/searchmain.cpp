@@ -71,7 +71,10 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
     HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
-    if (e && EntryDepth(e) >= depth) {
+    // With the root moves restricted the table's bounds and moves belong to the whole position: its move
+    // only orders the search, and the restricted result is not stored for the position.
+    const bool restricted = rootFilterCount > 0;
+    if (e && !restricted && EntryDepth(e) >= depth) {
         const uint32_t type = EntryType(e);
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
             bestScore = e->score;
@@ -95,6 +98,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     MoveStruct record;
     Move m;
     while (NextMove(m, 0)) {
+        if (restricted && !RootAllowed(m)) continue;
         ++tried;
         record.move = m;
         const int f = pos.MakeMove(record) | (check ? PLY_ROOT_CHECK : 0);
@@ -121,7 +125,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         result = t;
         if (t >= beta) {
             if (!(f & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(m, depth, 0);
-            if (hashTable) hashTable->AddPosition(keyLow, keyHigh, depth, t, m, HASH_LOWER, gamePly);
+            if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, depth, t, m, HASH_LOWER, gamePly);
             return t;
         }
         bestScore = t;
@@ -148,14 +152,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     if (tried == illegal) {
         bestScore = check ? -MATE_SCORE : 0;
         bestMove = Terminator(check ? LINE_MATE : LINE_STALE);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, bestScore, NOMOVE, HASH_EXACT, gamePly);
+        if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, 63, bestScore, NOMOVE, HASH_EXACT, gamePly);
         return bestScore;
     }
     if (Stopping()) return result;
     if (result > alpha) {
         if (!(bestFlags & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(best, depth, 0);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, depth, result, best, HASH_EXACT, gamePly);
-    } else if (hashTable) {
+        if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, depth, result, best, HASH_EXACT, gamePly);
+    } else if (hashTable && !restricted) {
         hashTable->AddPosition(keyLow, keyHigh, depth, alpha, e ? EntryMove(e) : NOMOVE, HASH_UPPER, gamePly);
     }
     return result;

@@ -80,6 +80,11 @@ public:
     int stopDepth = 3;
     // Milliseconds the first three iterations took in the last search that completed them.
     int64_t firstItersMs = 0;
+    // The root moves a search is restricted to (legal moves of the root, each once); a count of 0 searches
+    // every move. InitSearch clears it: only the caller that asks for a restriction sets it, after InitSearch.
+    static constexpr int ROOT_FILTER_SIZE = 256;
+    Move rootFilter[ROOT_FILTER_SIZE] = {};
+    int rootFilterCount = 0;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -128,6 +133,13 @@ public:
             if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
         }
         return position->InCheck(mover) != CHECK_NONE;
+    }
+    // The root move may be searched: no restriction, or the move is one of the listed ones.
+    bool RootAllowed(Move move) const {
+        if (rootFilterCount == 0) return true;
+        for (int i = 0; i < rootFilterCount; ++i)
+            if (rootFilter[i] == move) return true;
+        return false;
     }
     // The search is being stopped: the flag is set or the node limit reached, and the iterations that always
     // complete are done.

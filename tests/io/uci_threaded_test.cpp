@@ -1,6 +1,6 @@
 // Transcripts of the UCI mode that search: go with each limit, the info and bestmove lines, scores from the
 // side to move, the same search as in xboard mode, stop, ponderhit, isready and other commands while the
-// search runs, positions without a move, and bad input that leaves no position to play from.
+// search runs, positions without a move, bad input that leaves no position to play from, and searchmoves.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -250,15 +250,171 @@ TEST_F(UciThreadedTest, DepthAndNodeLimits) {
     Search(t, std::string("position fen ") + kMateInTwo, "go mate 2", FromFen(kMateInTwo), &infos);
     EXPECT_TRUE(infos.back().mate);
     EXPECT_EQ(infos.back().score, 2);
-    // Unknown words and searchmoves are reported; the search runs all the same.
+    // Unknown words are reported; the search runs all the same.
     t.engine().Send("position startpos\ngo depth 2 foo searchmoves e2e4 d2d4\n");
     before.clear();
     const std::string best2 = t.ReadBestMove(&before);
-    ASSERT_GE(before.size(), 2u);
+    ASSERT_GE(before.size(), 1u);
     EXPECT_EQ(before[0], "info string go: unknown word foo");
-    EXPECT_EQ(before[1], "info string searchmoves is not supported: all moves are searched");
-    before.erase(before.begin(), before.begin() + 2);
-    CheckSearch(before, best2, start);
+    before.erase(before.begin());
+    const std::string move2 = CheckSearch(before, best2, start);
+    EXPECT_TRUE(move2 == "e2e4" || move2 == "d2d4") << move2;
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+namespace {
+
+bool OneOf(const std::string& move, const std::vector<std::string>& moves) {
+    for (const std::string& m : moves)
+        if (m == move) return true;
+    return false;
+}
+
+// Splits the lines before a bestmove into the info string lines and the rest.
+std::vector<std::string> TakeInfoStrings(std::vector<std::string>& lines) {
+    std::vector<std::string> strings, rest;
+    for (const std::string& l : lines) (StartsWith(l, "info string") ? strings : rest).push_back(l);
+    lines = rest;
+    return strings;
+}
+
+std::string Skipped(const std::string& word) { return "info string searchmoves: " + word + " is not a legal move here, skipped"; }
+const char* const kNoneListed = "info string searchmoves: no legal move listed, all moves are searched";
+
+}  // namespace
+
+TEST_F(UciThreadedTest, SearchMovesRestrictTheRoot) {
+    UciTranscript t;
+    t.Run("setoption name MinOut value 1\n");
+    // Black in check after Qxf7+: only the king takes.
+    const std::vector<std::string> check = {"e2e4", "e7e5", "d1h5", "g8f6", "h5f7"};
+    struct Case {
+        std::vector<std::string> moves;  // from the start position
+        std::string go;
+        std::vector<std::string> infoStrings;
+        std::vector<std::string> allowed;  // empty: every move
+        int depth;                         // of the final info line; 0 unchecked
+    };
+    const std::vector<Case> cases = {
+        // A move that no search of all moves would choose, alone and in a pair.
+        {{}, "go depth 5 searchmoves a2a3", {}, {"a2a3"}, 0},
+        {{}, "go depth 5 searchmoves g1h3 b1a3", {}, {"g1h3", "b1a3"}, 5},
+        {{"e2e4"}, "go depth 4 searchmoves g8h6 a7a6 h7h5", {}, {"g8h6", "a7a6", "h7h5"}, 4},
+        // Words that are no legal move are skipped; a move listed twice counts once; go words after the list
+        // are read as usual.
+        {{}, "go searchmoves e2e5 h2h3 zz A2A4 h2h3 0000 depth 3", {Skipped("e2e5"), Skipped("zz"), Skipped("0000")},
+         {"h2h3", "a2a4"}, 3},
+        {check, "go depth 4 searchmoves d7d6 e8f7", {Skipped("d7d6")}, {"e8f7"}, 0},
+        // No legal move listed: every move is searched.
+        {{}, "go depth 3 searchmoves e7e5 e1e2", {Skipped("e7e5"), Skipped("e1e2"), kNoneListed}, {}, 3},
+        {{}, "go depth 3 searchmoves", {kNoneListed}, {}, 3},
+        {{}, "go movetime 50 searchmoves f2f3 g2g4", {}, {"f2f3", "g2g4"}, 0},
+        // More words than the list has room for.
+        {{}, "go depth 3 searchmoves" + [] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += i % 2 ? " b2b3" : " a2a3";
+             return s;
+         }(),
+         {}, {"a2a3", "b2b3"}, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string position = "position startpos" + (c.moves.empty() ? "" : " moves " + Join(c.moves));
+        t.engine().Send(position + "\n" + c.go + "\n");
+        std::vector<std::string> before;
+        const std::string best = t.ReadBestMove(&before);
+        ASSERT_FALSE(best.empty()) << c.go;
+        EXPECT_EQ(TakeInfoStrings(before), c.infoStrings) << c.go;
+        std::vector<Info> infos;
+        const std::string move = CheckSearch(before, best, AfterMoves(c.moves), &infos);
+        ASSERT_FALSE(infos.empty()) << c.go;
+        if (c.depth > 0) {
+            EXPECT_EQ(infos.back().depth, c.depth) << c.go;
+        }
+        if (c.allowed.empty()) continue;
+        EXPECT_TRUE(OneOf(move, c.allowed)) << c.go << ": " << best;
+        // No line of the search starts with a move outside the list.
+        for (const Info& info : infos) {
+            if (!info.pv.empty()) {
+                EXPECT_TRUE(OneOf(info.pv[0], c.allowed)) << c.go << ": " << info.pv[0];
+            }
+        }
+    }
+
+    // A search that completes no iteration plays the first listed move.
+    t.engine().Send("position startpos\ngo depth 0 searchmoves h2h4 b2b4\n");
+    std::string move, ponder;
+    ASSERT_TRUE(ParseBestMove(t.ReadBestMove(), move, ponder));
+    EXPECT_EQ(move, "h2h4");
+
+    // Stopped at once, the search still answers with a listed move; a later go without a list searches all.
+    struct Stopped {
+        std::string go;
+        std::vector<std::string> allowed;
+    };
+    for (const Stopped& c : std::vector<Stopped>{{"go infinite searchmoves e2e4", {"e2e4"}},
+                                                 {"go depth 1 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+                                                 {"go ponder searchmoves b1c3", {"b1c3"}},
+                                                 {"go movetime 100000 searchmoves g2g3 b2b3", {"g2g3", "b2b3"}}}) {
+        t.engine().Send("position startpos\n" + c.go + "\nstop\n");
+        std::vector<std::string> before;
+        const std::string best = t.ReadBestMove(&before);
+        ASSERT_FALSE(best.empty()) << c.go;
+        EXPECT_TRUE(OneOf(CheckSearch(before, best, Position()), c.allowed)) << c.go << ": " << best;
+        ExpectQuiet(t);
+    }
+    // A ponder search keeps its list after ponderhit.
+    t.engine().Send("position startpos moves e2e4 e7e5\ngo ponder wtime 2000 btime 2000 searchmoves a2a3 h2h3\nponderhit\n");
+    std::vector<std::string> before;
+    const std::string best = t.ReadBestMove(&before);
+    EXPECT_TRUE(OneOf(CheckSearch(before, best, AfterMoves({"e2e4", "e7e5"})), {"a2a3", "h2h3"})) << best;
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, SearchMovesAndTheTable) {
+    UciTranscript t;
+    const Position mate = FromFen(kMateInOne);
+    const std::string position = std::string("position fen ") + kMateInOne;
+    // The table holds the mate at the root: a search restricted to other moves neither takes the table's move
+    // or score for the root nor leaves its own result there.
+    EXPECT_EQ(Search(t, position, "go depth 5", mate), "a1a8");
+    std::vector<Info> infos;
+    const std::string restricted = Search(t, position, "go depth 5 searchmoves g1g2 a1a2", mate, &infos);
+    EXPECT_TRUE(restricted == "g1g2" || restricted == "a1a2") << restricted;
+    ASSERT_FALSE(infos.empty());
+    EXPECT_FALSE(infos.back().mate);
+    infos.clear();
+    EXPECT_EQ(Search(t, position, "go depth 3", mate, &infos), "a1a8");
+    ASSERT_FALSE(infos.empty());
+    EXPECT_TRUE(infos.back().mate);
+    EXPECT_EQ(infos.back().score, 1);
+    // With the mating move in the list it is found.
+    infos.clear();
+    EXPECT_EQ(Search(t, position, "go depth 5 searchmoves g1f1 a1a8", mate, &infos), "a1a8");
+    EXPECT_TRUE(infos.back().mate);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, SearchMovesSkipTheBook) {
+    TempDir dir;
+    dir.Write("one.pgn", "[Event \"x\"]\n1. e4 e5 2. Nf3 Nc6 1-0\n");
+    Transcript build;
+    build.Run("mkbook " + dir.path() + "/one.pgn " + dir.path() + "/book.bin 10\n");
+    EXPECT_EQ(build.Quit(), 0);
+    UciTranscript t;
+    t.Run("setoption name BookFile value " + dir.path() + "/book.bin\n");
+    t.engine().Send("position startpos\ngo depth 3\n");
+    std::vector<std::string> before;
+    EXPECT_EQ(t.ReadBestMove(&before), "bestmove e2e4");
+    EXPECT_EQ(before, std::vector<std::string>{"info string book move"});
+    // The book would answer e2e4 (or e7e5): a list makes the engine search, even one with the book's move.
+    for (const char* go : {"go depth 3 searchmoves d2d4 c2c4", "go depth 3 searchmoves e2e4 d2d4"}) {
+        t.engine().Send(std::string("position startpos\n") + go + "\n");
+        before.clear();
+        const std::string best = t.ReadBestMove(&before);
+        EXPECT_TRUE(TakeInfoStrings(before).empty()) << go;
+        const std::string move = CheckSearch(before, best, Position());
+        EXPECT_TRUE(OneOf(move, Words(go))) << go << ": " << best;
+    }
     EXPECT_EQ(t.Quit(), 0);
 }
 
