@@ -71,6 +71,8 @@ book_play() {
   fi
   printf 'BOOK_PATH book.bin\n' >"$dir/engine/kelvane.ini"
   local before; before="$(md5sum <"$dir/engine/book.bin")"
+  mkdir -p "$dir/replay"
+  cp "$dir/engine/book.bin" "$dir/replay/book.bin"
   match book-play 40 -tc 0:10 -inc 0 -xponder
   # Per game (xboard's "result" line ends one): the book listings, what follows each of them from Kelvane,
   # and the time from the opponent's move to Kelvane's book move (the log's first column, milliseconds).
@@ -101,6 +103,23 @@ book_play() {
   if [ "$(md5sum <"$dir/engine/book.bin")" = "$before" ]; then
     echo "e2e: FAIL: book-play: the book learned nothing from the results"
     failures=$((failures + 1))
+  fi
+  # Every game's result is learned, the last one too: the games as xboard sent them (its moves and Kelvane's,
+  # and its result line), replayed without thinking into a copy of the book as it was before the match, must
+  # give the same book file.
+  printf 'BOOK_PATH book.bin\n' >"$dir/replay/kelvane.ini"
+  awk '
+    / >first *: *new$/ { print "new"; print "force"; next }
+    / >first *: *[a-h][1-8][a-h][1-8][qrbn]?$/ { print $NF; next }
+    / <first *: *move [a-h][1-8][a-h][1-8][qrbn]?$/ { print $NF; next }
+    / >first *: *result / { sub(/.*>first *: */, ""); print; results++ }
+    END { print "quit"; print results + 0 >"/dev/stderr" }' "$dir/xboard.debug" >"$dir/replay/input" 2>"$dir/replay/results"
+  (cd "$dir/replay" && "$binary" <input >output 2>&1)
+  if [ "$(md5sum <"$dir/replay/book.bin")" != "$(md5sum <"$dir/engine/book.bin")" ]; then
+    echo "e2e: FAIL: book-play: the book is not the one the $(cat "$dir/replay/results") result lines teach"
+    failures=$((failures + 1))
+  else
+    echo "e2e: book-play: the book learned all $(cat "$dir/replay/results") results"
   fi
 }
 book_play
