@@ -9,54 +9,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$(realpath "${1:-$root/build/release/kelvane}")"
 games="${2:-2}"
 xboard=/usr/games/xboard
-opponent="/usr/games/hoichess -x"
 
-for tool in "$xboard" /usr/games/hoichess Xvfb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "e2e: FAIL: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-[ -x "$binary" ] || { echo "e2e: FAIL: no engine binary at $binary"; exit 1; }
-
-work="$(mktemp -d /tmp/kelvane-e2e-XXXXXX)"
-xvfb_pid=""
-match_pid=""
-cleanup() {
-  if [ -n "$match_pid" ]; then kill -- -"$match_pid" 2>/dev/null; wait "$match_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  if [ "${E2E_KEEP:-0}" = 1 ]; then echo "e2e: logs kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# A free display.
-. "$root/scripts/e2e/xvfb.sh"
-start_xvfb 90 189 "$work/xvfb.log" || { echo "e2e: FAIL: could not start Xvfb"; exit 1; }
+. "$root/scripts/e2e/match.sh"
+e2e_start e2e kelvane-e2e 90 189 "$xboard" /usr/games/hoichess Xvfb
 
 # One match: name, seconds a game may take at most, xboard time control options.
-failures=0
 match() {
   local name="$1" limit="$2"
   shift 2
-  local dir="$work/$name"
-  mkdir -p "$dir/home" "$dir/engine" "$dir/opponent"
   echo "e2e: $name: $games games, xboard $*"
-  # xboard runs in a process group of its own, so that it and its engines can be ended together.
-  HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" -scp "$opponent" \
-    -sd "$dir/opponent" -matchGames "$games" -sgf "$dir/games.pgn" -saveSettingsOnExit false \
-    -popupExitMessage false -adjudicateDrawMoves 150 -debug -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
-  match_pid=$!
-  local waited=0 budget=$((games * limit + 20))
-  while kill -0 "$match_pid" 2>/dev/null && [ "$waited" -lt "$budget" ]; do
-    sleep 1
-    waited=$((waited + 1))
-  done
-  if kill -0 "$match_pid" 2>/dev/null; then
-    echo "e2e: FAIL: $name did not finish within ${budget}s"
-    failures=$((failures + 1))
-  fi
-  kill -- -"$match_pid" 2>/dev/null
-  wait "$match_pid" 2>/dev/null
-  match_pid=""
-  "$root/scripts/e2e/check_pgn.sh" "$dir/games.pgn" "$games" "$dir/xboard.debug" || failures=$((failures + 1))
+  e2e_match "$name" "$limit" "$binary" "$@"
 }
 
 # Sudden death without pondering (ten and five seconds a game); 40 moves per control with pondering; a small
@@ -109,6 +71,8 @@ book_play() {
   fi
   printf 'BOOK_PATH book.bin\n' >"$dir/engine/kelvane.ini"
   local before; before="$(md5sum <"$dir/engine/book.bin")"
+  mkdir -p "$dir/replay"
+  cp "$dir/engine/book.bin" "$dir/replay/book.bin"
   match book-play 40 -tc 0:10 -inc 0 -xponder
   # Per game (xboard's "result" line ends one): the book listings, what follows each of them from Kelvane,
   # and the time from the opponent's move to Kelvane's book move (the log's first column, milliseconds).
@@ -140,6 +104,23 @@ book_play() {
     echo "e2e: FAIL: book-play: the book learned nothing from the results"
     failures=$((failures + 1))
   fi
+  # Every game's result is learned, the last one too: the games as xboard sent them (its moves and Kelvane's,
+  # and its result line), replayed without thinking into a copy of the book as it was before the match, must
+  # give the same book file.
+  printf 'BOOK_PATH book.bin\n' >"$dir/replay/kelvane.ini"
+  awk '
+    / >first *: *new$/ { print "new"; print "force"; next }
+    / >first *: *[a-h][1-8][a-h][1-8][qrbn]?$/ { print $NF; next }
+    / <first *: *move [a-h][1-8][a-h][1-8][qrbn]?$/ { print $NF; next }
+    / >first *: *result / { sub(/.*>first *: */, ""); print; results++ }
+    END { print "quit"; print results + 0 >"/dev/stderr" }' "$dir/xboard.debug" >"$dir/replay/input" 2>"$dir/replay/results"
+  (cd "$dir/replay" && "$binary" <input >output 2>&1)
+  if [ "$(md5sum <"$dir/replay/book.bin")" != "$(md5sum <"$dir/engine/book.bin")" ]; then
+    echo "e2e: FAIL: book-play: the book is not the one the $(cat "$dir/replay/results") result lines teach"
+    failures=$((failures + 1))
+  else
+    echo "e2e: book-play: the book learned all $(cat "$dir/replay/results") results"
+  fi
 }
 book_play
 
@@ -166,9 +147,8 @@ gui_actions() {
     failures=$((failures + 1))
     return
   fi
-  HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" -initialMode MachineWhite \
-    -tc 5 -saveSettingsOnExit false -popupExitMessage false -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
-  match_pid=$!
+  e2e_xboard "$dir" -fcp "$binary" -fd "$dir/engine" -initialMode MachineWhite \
+    -tc 5 -saveSettingsOnExit false -popupExitMessage false -debug -nameOfDebugFile "$log"
   local ok=1
   count_seen '>first : go$' && sleep 2 || ok=0
   DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
@@ -187,9 +167,7 @@ gui_actions() {
   done
   count_seen '>first : [?]$' && count_seen '<first : move ' || ok=0
   sleep 1
-  kill -- -"$match_pid" 2>/dev/null
-  wait "$match_pid" 2>/dev/null
-  match_pid=""
+  e2e_stop_xboard
   # From the log (times in milliseconds): no move between the first go and the second, the pong after
   # New Game within a second of it, and the move within a second of "?".
   awk -v ok="$ok" '
@@ -219,10 +197,9 @@ undo_play() {
   local dir="$work/undo-play" log="$work/undo-play/xboard.debug"
   mkdir -p "$dir/home" "$dir/engine"
   echo "e2e: undo-play: a move after two take-backs in a set-up game"
-  HOME="$dir/home" DISPLAY="$display" setsid "$xboard" -fcp "$binary" -fd "$dir/engine" \
+  e2e_xboard "$dir" -fcp "$binary" -fd "$dir/engine" \
     -lgf "$root/scripts/e2e/fen-openings.pgn" -lgi 1 -tc 5 -saveSettingsOnExit false -popupExitMessage false \
-    -debug -nameOfDebugFile "$log" >"$dir/xboard.out" 2>&1 &
-  match_pid=$!
+    -debug -nameOfDebugFile "$log"
   local ok=1
   count_seen '>first : d7d6$' || ok=0
   DISPLAY="$display" xdotool mousemove 200 200 && sleep 0.3
@@ -232,9 +209,7 @@ undo_play() {
   count_seen '>first : undo$' 2 || ok=0
   DISPLAY="$display" xdotool key ctrl+w
   count_seen '<first : move ' || ok=0
-  kill -- -"$match_pid" 2>/dev/null
-  wait "$match_pid" 2>/dev/null
-  match_pid=""
+  e2e_stop_xboard
   local move fen before after
   move="$(grep -m1 -oE '<first : move [a-h][1-8][a-h][1-8][qrbn]?' "$log" | awk '{print $NF}')"
   fen="r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"

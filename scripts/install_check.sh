@@ -56,25 +56,22 @@ run_xboard() {
   (cd "$work/run" && env -u XDG_CONFIG_HOME HOME="$work/home" DISPLAY="$display" timeout 120 "$@") >"$work/xboard.out" 2>&1
 }
 mounted=no
-if unshare -m true 2>/dev/null && [ -d /usr/share/games/plugins ]; then
-  # xboard looks for plugin files and logos in the system folders only, and reads the user's settings from the
-  # password file's home folder whatever HOME says: in a private mount namespace the prefix's plugin folder
-  # stands in for the system's, and a copy of the system configuration names a settings file in the private
-  # HOME. The settings xboard saves when the match ends hold its engine list.
-  conf=/etc/xboard/xboard.conf
-  mounts="mount --bind '$plugins' /usr/share/games/plugins"
-  if [ -f "$conf" ]; then
-    sed "s#~/\\.xboardrc#$work/home/.xboardrc#g" "$conf" >"$work/xboard.conf"
-    mounts="$mounts && mount --bind '$work/xboard.conf' $conf"
-  fi
-  inner="$mounts && exec /usr/games/xboard -autoInstall chess \"\$@\""
-  if run_xboard unshare -m sh -c "$inner" xboard "${xboard_args[@]}" \
+# xboard looks for plugin files and logos in the system folders only: where the machine allows a private mount
+# namespace, the prefix's plugin folder stands in for the system's there, and xboard reads and saves its
+# settings in the private HOME (scripts/e2e/private_xboard.sh). The settings xboard saves when the match ends
+# hold its engine list.
+. "$root/scripts/e2e/private_xboard.sh"
+if [ -d /usr/share/games/plugins ]; then
+  private_xboard "$work/home" "$plugins" /usr/share/games/plugins
+  if [ "$xboard_private" = yes ] &&
+     run_xboard "${xboard_run[@]}" /usr/games/xboard -autoInstall chess "${xboard_args[@]}" \
        -saveSettingsOnExit true -saveSettingsFile "$work/settings"; then
     mounted=yes
   fi
 fi
 if [ "$mounted" = no ]; then
-  run_xboard /usr/games/xboard "${xboard_args[@]}" -saveSettingsOnExit false ||
+  private_xboard "$work/home"
+  run_xboard "${xboard_run[@]}" /usr/games/xboard "${xboard_args[@]}" -saveSettingsOnExit false ||
     { tail -5 "$work/xboard.out"; fail "xboard did not finish the game"; }
 fi
 grep -q '^\[White "Kelvane 2.28"\]' "$work/game.pgn" 2>/dev/null || fail "no game of Kelvane in xboard's PGN"

@@ -7,10 +7,13 @@
 set -uo pipefail
 GUI_NAME=xboard
 source "$(dirname "$0")/lib.sh"
+source "$gui_root/scripts/e2e/private_xboard.sh"
 gui_init "$@"
 tc="${XBOARD_TC:-10}"
 
-gui_spawn xboard.out /usr/games/xboard -fcp "$gui_logger" -fd "$KELVANE_DIR" -tc "$tc" -mps 40 -ponder \
+# xboard's own settings file in the private HOME, not the machine user's.
+private_xboard "$HOME"
+gui_spawn xboard.out "${xboard_run[@]}" /usr/games/xboard -fcp "$gui_logger" -fd "$KELVANE_DIR" -tc "$tc" -mps 40 -ponder \
   -saveSettingsOnExit false -popupExitMessage false -debug -nameOfDebugFile "$GUI_OUT/xboard.debug"
 gui_wait_window 'xboard' 30 >/dev/null || { echo "$GUI_NAME: FAIL: no window"; gui_shot no-window; gui_summary; exit 1; }
 sleep 2

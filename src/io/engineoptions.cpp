@@ -28,7 +28,9 @@ int Clamp(long long v, int low, int high) { return static_cast<int>(v < low ? lo
 void InOut::PrintFeatures() {
     std::printf("feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"\n");
     const InOut& s = inout;
-    std::printf("feature ping=1 sigint=0 memory=1 nps=0 variants=\"normal\" option=\"%s -file %s\" "
+    // sigterm=0: xboard would otherwise send SIGTERM right after "quit", while the engine may still be learning
+    // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
+    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 nps=0 variants=\"normal\" option=\"%s -file %s\" "
                 "option=\"%s -check %d\" option=\"%s -path %s\" option=\"%s -spin %d 0 %d\" "
                 "option=\"%s -spin %d 0 64\"\n",
                 kBookFile, s.bookPath, kBookLearning, s.bookLearning ? 1 : 0, kTablebasePath, s.egtbPath,

@@ -219,6 +219,30 @@ TEST(BookTranscriptTest, LearningFromResults) {
     EXPECT_EQ(check.Quit(), 0);
 }
 
+// The end of a match as xboard ends it: the result, force, ping and quit at once, then SIGTERM straight away
+// unless the engine declined the signal with "sigterm=0" among its features. The last game's result must be
+// learned all the same, and the engine must end by itself.
+TEST(BookTranscriptTest, LearningFromTheLastGameOfAMatch) {
+    TempDir d;
+    const std::string book = OneGameBook(d);
+    for (const char* result : {"1-0 {White mates}", "0-1 {Black mates}", "1/2-1/2 {Draw agreed}"}) {
+        const std::string before = ReadFile(book);
+        Transcript t("BOOK_PATH " + book + "\n");
+        t.engine().Send("protover 2\nping 1\n");
+        std::vector<std::string> features;
+        ASSERT_TRUE(t.engine().ReadUntilLine("pong 1", features, 10000));
+        bool declined = false;
+        for (const std::string& line : features)
+            if (line.rfind("feature ", 0) == 0 && (" " + line + " ").find(" sigterm=0 ") != std::string::npos)
+                declined = true;
+        t.Run("new\nforce\nd2d4\nd7d5\n");
+        t.engine().Send(std::string("result ") + result + "\nforce\nping 4\nquit\n");
+        if (!declined) t.engine().Signal(SIGTERM);
+        EXPECT_EQ(t.engine().WaitExit(), 0) << result;
+        EXPECT_TRUE(ReadFile(book) != before) << "nothing learned from " << result;
+    }
+}
+
 // Damaged and foreign book files: the engine starts, plays legal moves and keeps answering.
 TEST(BookTranscriptTest, DamagedAndForeignBooks) {
     InitBitBoards();

@@ -67,7 +67,7 @@ TEST(TranscriptTest, ProtocolVersionAndPing) {
     EXPECT_TRUE(out.empty());
     std::string line;
     ASSERT_TRUE(t.engine().ReadLine(line, 10000));
-    EXPECT_EQ(line.rfind("feature ping=1 sigint=0 memory=1 ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("feature ping=1 sigint=0 sigterm=0 memory=1 ", 0), 0u) << line;
     ASSERT_TRUE(t.engine().ReadLine(line, 10000));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);  // the reply to Sync's xboard
     EXPECT_EQ(t.Run("ping 7\nping 123456\n"), (std::vector<std::string>{"pong 7", "pong 123456"}));

@@ -111,7 +111,7 @@ TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
     std::string features;
     Startup(nullptr, {}, &features);
     EXPECT_EQ(features,
-              "feature ping=1 sigint=0 memory=1 nps=0 variants=\"normal\" option=\"Book File -file \" "
+              "feature ping=1 sigint=0 sigterm=0 memory=1 nps=0 variants=\"normal\" option=\"Book File -file \" "
               "option=\"Book Learning -check 1\" option=\"Tablebase Path -path \" "
               "option=\"Tablebase Cache MB -spin 8 0 65536\" option=\"Minimum Output Depth -spin 4 0 64\"");
     const std::string ini = "BOOK_PATH b.bin\nBOOKLEARNING 0\nEGTB_CACHE_SIZE 16\nMINOUT 2\n";
