@@ -100,9 +100,12 @@ int IInitializeTb(const char* path) {
 
 int FTbSetCacheSize(void* memory, size_t bytes) {
     if (!kit.libraryOn) return 0;
-    kit.results.Attach(memory, bytes);
+    // The cache size is the whole budget: half of the memory handed in holds the probe results, and the
+    // library's block cache, which it allocates itself, gets the other half.
+    const size_t resultBytes = bytes / 2;
+    kit.results.Attach(memory, resultBytes);
     if (kit.cacheOn) tbcache_done();
-    kit.cacheOn = tbcache_init(bytes, 0) != 0;
+    kit.cacheOn = tbcache_init(bytes - resultBytes, 0) != 0;
     return kit.cacheOn;
 }
 

@@ -16,7 +16,8 @@ constexpr int TB_BYTE_NO_RESULT = 127;
 // Opens the tables of the directory; returns the men count of the largest usable table, 0 if none.
 // A second call starts again from nothing.
 int IInitializeTb(const char* path);
-// Hands the kit cache memory of the given size (the memory stays the caller's until TbCloseAll).
+// Hands the kit cache memory of the given size (the memory stays the caller's until TbCloseAll): half of
+// it holds probe results, and the library allocates a block cache of the other half, so the size is the whole.
 // Returns non-zero when the library's block cache could be set up as well.
 int FTbSetCacheSize(void* memory, size_t bytes);
 // Table number for the ten piece counters: positive for the material as it stands, negative when only
