@@ -100,11 +100,12 @@ drag e2e4 white
 sleep 5
 gui_shot analysis-black-to-move
 gui_check "analysis lines with Black to move" [ "$(thinking_since "$lines")" -gt 0 ]
-# ChessX's analysis is "st 3" + "go": the engine should search about 3 s (a time per move), then move.
+# ChessX's analysis is "st 3" + "go": the engine should search up to 3 s (a time per move, less the clock
+# margin; an iteration that ends after two thirds of it ends the search, so 1.5 s or more), then move.
 go_at="$(tail -n +$((lines + 1)) "$KELVANE_LOG" | grep -m1 '\] > go$' | awk '{print $2}')"
 move_at="$(tail -n +$((lines + 1)) "$KELVANE_LOG" | grep -m1 '\] < move ' | awk '{print $2}')"
 gui_check "st 3 searches about 3 s (go at ${go_at:-?} s, move at ${move_at:-none} s)" \
-  awk -v g="${go_at:-0}" -v m="${move_at:-0}" 'BEGIN { exit !(g > 0 && m - g >= 2.0 && m - g <= 4.5) }'
+  awk -v g="${go_at:-0}" -v m="${move_at:-0}" 'BEGIN { exit !(g > 0 && m - g >= 1.5 && m - g <= 4.5) }'
 gui_check_black_score "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"
 
 # 4. White to move again: 1...e5.
@@ -117,17 +118,23 @@ analyze_button   # stop
 sleep 1
 
 # 5. A game from here: Game > Auto Respond, Kelvane answers the human's moves (Kelvane Black).
-lines="$(gui_log_lines)"
 game_dialog kelvane-black
 xdotool mousemove 213 385 click 1; sleep 1    # OK
 analyze_button
 sleep 3
-before="$(grep -c '\] < move ' "$KELVANE_LOG")"
+# The analysis started above may itself end in a move line (st 3): the answer must follow the position
+# after 2.Nf3.
+after_nf3='setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b'
+answered_nf3() {
+  local at
+  at="$(grep -n -- "$after_nf3" "$KELVANE_LOG" | tail -n 1 | cut -d: -f1)"
+  [ -n "$at" ] && tail -n +"$((at + 1))" "$KELVANE_LOG" | grep -q '\] < move '
+}
 drag g1f3 white
-gui_wait_log '\] < move ' 20 "$lines"
-sleep 2
+for _ in $(seq 80); do answered_nf3 && break; sleep 0.25; done
+sleep 1
 gui_shot game-kelvane-black
-gui_check "Kelvane answers 2.Nf3 in a game" [ "$(grep -c '\] < move ' "$KELVANE_LOG")" -gt "$before" ]
+gui_check "Kelvane answers 2.Nf3 in a game" answered_nf3
 quit_chessx
 
 echo
