@@ -24,6 +24,12 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
         return -1;
     }
     settings.post = 0;
+    // The report is a batch job: lines that arrive meanwhile (a "quit" piped after the command) wait until
+    // it is written, and none of them cuts a search short, which would leave its line without a move.
+    const auto pollInput = settings.pollInput;
+    const auto abandonPending = settings.abandonPending;
+    settings.pollInput = nullptr;
+    settings.abandonPending = nullptr;
     // The listed range in plies; wide enough for any number the command line can give.
     const long long listEnd = 2LL * from - 2;
     const long long analysisEnd = 2LL * to - 2;
@@ -58,6 +64,8 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
             PlayMove(list[i]);
         }
     }
+    settings.pollInput = pollInput;
+    settings.abandonPending = abandonPending;
     std::fclose(pgn);
     std::fclose(report);
     std::printf("Done (errors=%d)!\n", errors);

@@ -19,7 +19,7 @@ const char* FindNewline(const char* from, int length) {
 bool LineReader::Ready() const {
     const int length = end - start;
     if (skipping) return false;
-    return FindNewline(buffer + start, length) || length >= MAX_LINE || (eof && length > 0);
+    return FindNewline(buffer + start, length) || length >= maxLine || (eof && length > 0);
 }
 
 void LineReader::DropSkippedPart() {
@@ -75,10 +75,10 @@ bool LineReader::ReadLine(char* line) {
     if (Wait(-1) < 0) return false;
     const char* nl = FindNewline(buffer + start, end - start);
     int length = nl ? static_cast<int>(nl - (buffer + start)) : end - start;
-    if (length >= MAX_LINE) {
-        // Hand on the first MAX_LINE characters and drop the rest of the line.
-        length = MAX_LINE;
-        skipping = !(nl && nl - (buffer + start) == MAX_LINE);
+    if (length >= maxLine) {
+        // Hand on the first maxLine characters and drop the rest of the line.
+        length = maxLine;
+        skipping = !(nl && nl - (buffer + start) == maxLine);
         std::memcpy(line, buffer + start, static_cast<size_t>(length));
         start += length + (skipping ? 0 : 1);
     } else {

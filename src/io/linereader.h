@@ -4,8 +4,10 @@
 
 class LineReader {
 public:
-    // Longest line handed on; the rest of a longer line is skipped.
+    // Longest line handed on by default; the rest of a longer line is skipped.
     static constexpr int MAX_LINE = 4095;
+    // The longest limit a reader may be given: room for a UCI position with a full game record of moves.
+    static constexpr int MAX_LONG_LINE = 8191;
 
     explicit LineReader(int fd) : fd(fd) {}
     virtual ~LineReader() {}
@@ -15,11 +17,13 @@ public:
     int Wait(int timeoutMs);
     // True when a whole line is ready now, without reading.
     bool Ready() const;
-    // Blocks for the next line and copies it into line (MAX_LINE + 2 bytes) with its newline; a carriage
+    // Blocks for the next line and copies it into line (maxLine + 2 bytes) with its newline; a carriage
     // return before the newline belongs to the line end and is dropped. False at the end of input.
     bool ReadLine(char* line);
 
     int fd;
+    // Longest line handed on (MAX_LINE, or up to MAX_LONG_LINE for a reader whose caller has the room).
+    int maxLine = MAX_LINE;
     char buffer[1 << 16];
     int start = 0;
     int end = 0;

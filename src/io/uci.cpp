@@ -102,6 +102,8 @@ void Uci::Run() {
     // Outside a search the game is in force mode: setting up a position prints nothing and resigns nothing.
     inout.mode = MODE_FORCE;
     Identify();
+    // A GUI sends the whole game with every position command.
+    input.maxLine = MAX_LINE;
     for (;;) {
         if (searching && !WaitWhileSearching()) break;
         if (!input.ReadLine(line)) break;
@@ -110,6 +112,7 @@ void Uci::Run() {
     }
     // The end of input ends a search as "quit" does.
     EndSearch();
+    input.maxLine = LineReader::MAX_LINE;
 }
 
 bool Uci::WaitWhileSearching() {

@@ -5,13 +5,15 @@
 
 #include "board/types.h"
 #include "game/game.h"
+#include "io/linereader.h"
 
-class LineReader;
 class SearchTree;
 
 class Uci {
 public:
-    static constexpr int MAX_TOKENS = 2100;
+    // A line of the mode: a position command with the moves of a full game record fits.
+    static constexpr int MAX_LINE = LineReader::MAX_LONG_LINE;
+    static constexpr int MAX_TOKENS = MAX_LINE / 2 + 1;
     static constexpr int MOVE_TEXT = 8;
     static constexpr int MIN_HASH_MB = 4;
     static constexpr int MAX_HASH_MB = 1024;
@@ -51,8 +53,8 @@ public:
     char bookFile[4096] = {};
 
     // The line being carried out: a copy as read, and its words (cut out of line).
-    char line[4100] = {};
-    char raw[4100] = {};
+    char line[MAX_LINE + 2] = {};
+    char raw[MAX_LINE + 2] = {};
     bool lineCut = false;
     char* tokens[MAX_TOKENS] = {};
     int tokenCount = 0;

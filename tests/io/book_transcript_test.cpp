@@ -366,6 +366,24 @@ TEST(BookTranscriptTest, Annotate) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// Run as a batch job, with "quit" right behind the command in the input: every analysed line still gets the
+// engine's move, and the engine quits once the report is written.
+TEST(BookTranscriptTest, AnnotateWithQuitBehind) {
+    Transcript t;
+    std::ofstream(t.dir() + "/g.pgn") << kOneGame;
+    t.engine().Send("annotate g.pgn r.txt 1 3 1 3\nquit\n");
+    EXPECT_EQ(t.engine().WaitExit(120000), 0);
+    std::istringstream report(ReadFile(t.dir() + "/r.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(report, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        char move[8], engine[8];
+        int score;
+        EXPECT_EQ(std::sscanf(lines[i].c_str(), "%*d. %7s (%d %7[a-h1-8qrbn])", move, &score, engine), 3) << lines[i];
+    }
+}
+
 // An analysed position in the book gets the book's move and the score 0.
 TEST(BookTranscriptTest, AnnotateInBook) {
     TempDir d;

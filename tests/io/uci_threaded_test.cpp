@@ -553,6 +553,21 @@ TEST_F(UciThreadedTest, PositionsWithoutAMove) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// A GUI sends the whole game with every position command: a game of more than a thousand half-moves (over
+// 5000 characters) is set up and played from.
+TEST_F(UciThreadedTest, LongGameInOnePositionCommand) {
+    UciTranscript t;
+    const std::vector<std::string> cycle = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::vector<std::string> moves;
+    for (int i = 0; i < 1020; ++i) moves.push_back(cycle[i % 4]);
+    moves.push_back("e2e4");
+    const std::string position = "position startpos moves " + Join(moves);
+    ASSERT_GT(position.size(), 5000u);
+    EXPECT_EQ(t.Run(position + "\n"), std::vector<std::string>{});
+    Search(t, "", "go depth 3", AfterMoves({"e2e4"}));
+    EXPECT_EQ(t.Quit(), 0);
+}
+
 TEST_F(UciThreadedTest, BadInputLeavesNoPosition) {
     UciTranscript t;
     struct Case {
@@ -561,7 +576,7 @@ TEST_F(UciThreadedTest, BadInputLeavesNoPosition) {
     };
     const std::string tooLong = "position startpos moves" + [] {
         std::string s;
-        for (int i = 0; i < 500; ++i) s += i % 2 ? " g8f6 f6g8" : " g1f3 f3g1";
+        for (int i = 0; i < 2000; ++i) s += i % 2 ? " g8f6 f6g8" : " g1f3 f3g1";
         return s;
     }();
     const std::vector<Case> cases = {
