@@ -173,7 +173,8 @@ gui_actions() {
   awk -v ok="$ok" '
     { t = $1 + 0 }
     / >first : go$/ { gos++ }
-    / <first : move / { if (gos == 1) stale++; if (asked && !moved) { moved = t - asked } }
+    # The move after "?" may come in the same millisecond: its delay is 0, so "moved" records that it came.
+    / <first : move / { if (gos == 1) stale++; if (asked && !moved) { moved = 1; delay = t - asked } }
     / >first : new$/ && gos == 1 { newAt = t }
     / >first : ping / && newAt && !pingAt { pingAt = t; want = $NF }
     / <first : pong / && pingAt && $NF == want && !pongAt { pongAt = t }
@@ -183,8 +184,8 @@ gui_actions() {
       if (gos < 2) { print "e2e: FAIL: gui-actions: xboard did not restart the engine"; bad = 1 }
       if (stale) { print "e2e: FAIL: gui-actions: a move of the old search came after New Game"; bad = 1 }
       if (!pongAt || pongAt - pingAt > 1000) { print "e2e: FAIL: gui-actions: New Game not answered at once"; bad = 1 }
-      if (!asked || !moved || moved > 1000) { print "e2e: FAIL: gui-actions: Move Now did not bring the move"; bad = 1 }
-      if (!bad) printf "e2e: gui-actions: New Game answered in %d ms, Move Now in %d ms\n", pongAt - pingAt, moved
+      if (!asked || !moved || delay > 1000) { print "e2e: FAIL: gui-actions: Move Now did not bring the move"; bad = 1 }
+      if (!bad) printf "e2e: gui-actions: New Game answered in %d ms, Move Now in %d ms\n", pongAt - pingAt, delay
       exit bad
     }' "$log" || failures=$((failures + 1))
 }

@@ -40,9 +40,21 @@ e2e_xboard() {
   match_pid=$!
 }
 
-# Ends the xboard started last, with its engines.
+# Ends the xboard started last, with its engines. When xboard has ended by itself (a finished match), its
+# engines may still be carrying out the quit it sent them (Kelvane learning the last game's result): they
+# get up to ten seconds to exit before the rest of the group is ended (xboard does not wait for them; the
+# sounds it played may stay behind as zombies for a while and are not waited for).
 e2e_stop_xboard() {
-  if [ -n "$match_pid" ]; then kill -- -"$match_pid" 2>/dev/null; wait "$match_pid" 2>/dev/null; fi
+  if [ -n "$match_pid" ]; then
+    if ! kill -0 "$match_pid" 2>/dev/null; then
+      for _ in $(seq 100); do
+        ps -o stat= -s "$match_pid" 2>/dev/null | grep -qv '^Z' || break
+        sleep 0.1
+      done
+    fi
+    kill -- -"$match_pid" 2>/dev/null
+    wait "$match_pid" 2>/dev/null
+  fi
   match_pid=""
 }
 
