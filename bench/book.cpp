@@ -14,6 +14,7 @@
 
 #include "board/bitboard.h"
 #include "book/book.h"
+#include "book/pgnreader.h"
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
 #include "io/inout.h"
@@ -44,7 +45,7 @@ int CountGames(const std::string& pgn) {
     if (!f) return -1;
     Move moves[Book::BUILD_BUFFER];
     int games = 0;
-    while (InOut::ReadPgnGame(f, moves, Book::BUILD_BUFFER) != -1) ++games;
+    while (PgnReader::ReadGame(f, moves, Book::BUILD_BUFFER) != -1) ++games;
     std::fclose(f);
     return games;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "board/bitboard.h"
-#include "io/inout.h"
+#include "book/pgnreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Move moves[64 + 8];
     for (Move& m : moves) m = 0x7777;
     for (int games = 0; games < 10000; ++games) {
-        const int code = InOut::ReadPgnGame(in, moves, capacity);
+        const int code = PgnReader::ReadGame(in, moves, capacity);
         for (int k = capacity; k < 64 + 8; ++k)
             if (moves[k] != 0x7777) std::abort();
         if (code == -1) break;

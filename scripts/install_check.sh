@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the install: "cmake --install" of a build into a temporary prefix, the files there (program, manual
-# page, xboard plugin file, logo, default configuration), then xboard started headless under Xvfb with the
+# page, xboard plugin file, logo, default configuration and book), then xboard started headless under Xvfb with the
 # engine named by the installed plugin file, playing one short game against itself in an empty folder with a
 # private HOME, so that the engine must find its installed default configuration.
 # Where the machine allows a private mount namespace, the prefix's plugin folder is mounted over the system's
@@ -26,10 +26,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
+# The default book goes into the install beside the default configuration (built here when it is missing).
+book="$root/build/book/kelvane-book.bin"
+if [ ! -s "$book" ]; then
+  "$root/scripts/make_book.sh" "$build/kelvane" "$book" >"$work/make_book.log" 2>&1 ||
+    { cat "$work/make_book.log"; fail "the default book could not be built"; }
+fi
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
 plugins="$prefix/share/games/plugins"
-for f in games/kelvane share/man/man6/kelvane.6 share/games/kelvane/kelvane.ini \
+for f in games/kelvane share/man/man6/kelvane.6 share/games/kelvane/kelvane.ini share/games/kelvane/kelvane-book.bin \
          share/games/plugins/xboard/kelvane.eng share/games/plugins/logos/kelvane.png; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
@@ -78,6 +84,8 @@ grep -q '^\[White "Kelvane 2.28"\]' "$work/game.pgn" 2>/dev/null || fail "no gam
 grep -q '^\[Result "\(1-0\|0-1\|1/2-1/2\)"\]' "$work/game.pgn" || fail "the game did not finish"
 grep -q 'myname="Kelvane 2.28"' "$work/xboard.debug" || fail "xboard did not see the engine's features"
 if grep -q "No configuration file!" "$work/xboard.debug"; then fail "the engine did not find its installed configuration"; fi
+grep -qF "Book $prefix/share/games/kelvane/kelvane-book.bin opened" "$work/xboard.debug" ||
+  fail "the engine did not open the installed book"
 # xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file
 # (an engine given with -fcp alone is not added to it).
 listed=no
@@ -87,4 +95,4 @@ if [ "$mounted" = yes ]; then
     fail "xboard's engine list lacks the installed engine"
   listed=yes
 fi
-echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"
+echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration and book$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "book/pgnreader.h"
 #include "game/game.h"
-#include "io/inout.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int Book::CreateBook(const char* pgnFile, const char* bookFile, int depth) {
         return -1;
     }
     // Creating the book empties its file: it must not be the file the games come from.
-    if (InOut::SameFile(pgnFile, bookFile)) {
+    if (PgnReader::SameFile(pgnFile, bookFile)) {
         std::printf("Can't make book file %s: it is the pgn file\n", bookFile);
         std::fclose(pgn);
         return -1;
@@ -129,8 +129,8 @@ int Book::CreateBook(const char* pgnFile, const char* bookFile, int depth) {
     }
     static Move moves[BUILD_BUFFER];
     int games = 0, errors = 0;
-    for (int code = InOut::ReadPgnGame(pgn, moves, BUILD_BUFFER); code != -1;
-         code = InOut::ReadPgnGame(pgn, moves, BUILD_BUFFER)) {
+    for (int code = PgnReader::ReadGame(pgn, moves, BUILD_BUFFER); code != -1;
+         code = PgnReader::ReadGame(pgn, moves, BUILD_BUFFER)) {
         if (code < 0) ++errors;
         if (code >= 1 && code <= 3) {
             if (InsertGame(moves, code == 1 ? 1 : code == 2 ? -1 : 0, depth) != 0) {

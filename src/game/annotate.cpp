@@ -2,8 +2,9 @@
 // move numbers is written to the report beside the engine's own choice and score.
 #include <cstdio>
 
+#include "book/pgnreader.h"
 #include "game/game.h"
-#include "io/inout.h"
+#include "search/settings.h"
 
 int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to) {
     FILE* pgn = std::fopen(pgnFile, "rt");
@@ -12,7 +13,7 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
         return -1;
     }
     // The report file is emptied when it is opened: it must not be the file the games come from.
-    if (InOut::SameFile(pgnFile, reportFile)) {
+    if (PgnReader::SameFile(pgnFile, reportFile)) {
         std::printf("Can't open report file %s: it is the pgn file\n", reportFile);
         std::fclose(pgn);
         return -1;
@@ -35,8 +36,8 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
     const long long analysisEnd = 2LL * to - 2;
     static Move list[MAX_GAME_PLY];
     int errors = 0, games = 0;
-    for (int code = InOut::ReadPgnGame(pgn, list, MAX_GAME_PLY); code != -1;
-         code = InOut::ReadPgnGame(pgn, list, MAX_GAME_PLY)) {
+    for (int code = PgnReader::ReadGame(pgn, list, MAX_GAME_PLY); code != -1;
+         code = PgnReader::ReadGame(pgn, list, MAX_GAME_PLY)) {
         if (code < 0) {
             ++errors;
             continue;

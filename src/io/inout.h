@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/types.h"
+#include "book/pgnreader.h"
 #include "io/linereader.h"
 #include "search/settings.h"
 
@@ -79,11 +80,9 @@ public:
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
 
-    // Reads the next game of a PGN file into moves (room for capacity codes, the NOMOVE end included):
-    // 1, 2, 3 for a White win, a Black win, a draw; -1 at the end of the file; -5, -6 for an unusable game.
-    static int ReadPgnGame(FILE* in, Move* moves, int capacity);
-    // True when both paths name one existing file (an output that would overwrite the PGN input).
-    static bool SameFile(const char* a, const char* b);
+    // The PGN game reader (see book/pgnreader.h), reached by the interpreter's name for it.
+    static int ReadPgnGame(FILE* in, Move* moves, int capacity) { return PgnReader::ReadGame(in, moves, capacity); }
+    static bool SameFile(const char* a, const char* b) { return PgnReader::SameFile(a, b); }
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);

@@ -7,7 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
-#include "io/inout.h"
+#include "book/pgnreader.h"
 
 namespace booktest {
 
@@ -38,7 +38,7 @@ std::vector<ReadGame> ReadAll(const std::string& path, int capacity) {
     if (!f) return games;
     std::vector<Move> buf(capacity + 8, 0x7777);
     for (;;) {
-        const int code = InOut::ReadPgnGame(f, buf.data(), capacity);
+        const int code = PgnReader::ReadGame(f, buf.data(), capacity);
         // Nothing is ever written behind the caller's room.
         for (int k = capacity; k < capacity + 8; ++k)
             if (buf[k] != 0x7777) std::abort();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "io/inout.h"
+#include "book/pgnreader.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ int PlayToken(Position& pos, const char* token, Move* moves, int j, int capacity
 
 }  // namespace
 
-int InOut::ReadPgnGame(FILE* in, Move* moves, int capacity) {
+int PgnReader::ReadGame(FILE* in, Move* moves, int capacity) {
     Position pos;
     pos.SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
     int c;
@@ -135,7 +135,7 @@ int InOut::ReadPgnGame(FILE* in, Move* moves, int capacity) {
     }
 }
 
-bool InOut::SameFile(const char* a, const char* b) {
+bool PgnReader::SameFile(const char* a, const char* b) {
     struct stat sa, sb;
     if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
