@@ -94,10 +94,11 @@ void InOut::Option(char* line) {
 void InOut::ApplyPendingSettings() {
     if (tablesPending) {
         tablesPending = false;
-        // The pawn table keeps its size where it fits; the transposition table takes the rest, within the
-        // limits of the configuration file's HASH_SIZE.
+        // The pawn table keeps its configured size where it fits (and gets it back when a later limit is
+        // larger); the transposition table takes the rest, at most HASH_SIZE's upper limit.
         const long long cache = egtbPath[0] ? static_cast<long long>(egtbCacheSize) : 0;
-        const int pawn = Clamp(memoryLimit / 8 < pawnHashSize ? memoryLimit / 8 : pawnHashSize, 1, 4);
+        const int wanted = configuredPawnHashSize;
+        const int pawn = Clamp(memoryLimit / 8 < wanted ? memoryLimit / 8 : wanted, 1, 4);
         const int hash = Clamp(memoryLimit - pawn - cache, 1, 256);
         if (hash != hashSize || !hashTable) {
             delete hashTable;

@@ -109,7 +109,7 @@ int InOut::ReadInitFile(const char* fileName) {
         } else if (!std::strcmp(key, "PAWN_HASH_SIZE")) {
             if (isNumber) {
                 const unsigned long long u = static_cast<unsigned long long>(number);
-                pawnHashSize = u == 0 ? 1 : u > 4 ? 4 : static_cast<int>(u);
+                pawnHashSize = configuredPawnHashSize = u == 0 ? 1 : u > 4 ? 4 : static_cast<int>(u);
             }
         } else if (!std::strcmp(key, "BOOK_PATH")) {
             std::strcpy(bookPath, value);

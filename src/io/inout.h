@@ -19,6 +19,7 @@ public:
     LineReader* input = nullptr;
     int hashSize = 32;
     int pawnHashSize = 2;
+    int configuredPawnHashSize = 2;  // PAWN_HASH_SIZE as read; memory N shrinks the table below it at most
     unsigned long egtbCacheSize = 8;
     int bookLearning = 1;
     int debug = 0;

@@ -1,5 +1,5 @@
 // The interpreter's effect on the settings, run in-process: the numeric commands with good and bad
-// numbers, the search depth limits, the level command and the mode table.
+// numbers, the search depth limits, the level command, the mode table and the memory limit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +7,10 @@
 #include <string>
 
 #include "board/bitboard.h"
+#include "eval/pawnhashtable.h"
 #include "game/game.h"
 #include "io/inout.h"
+#include "search/hashtable.h"
 
 namespace {
 
@@ -178,4 +180,61 @@ TEST_F(InterpreterTest, ModeTable) {
     Parse("rating 1800\n");
     EXPECT_EQ(inout.engineRating, 1800);
     EXPECT_EQ(inout.opponentRating, -1);
+}
+
+TEST_F(InterpreterTest, MemoryLimit) {
+    // memory N gives the tables N megabytes: the pawn table its configured size where an eighth of N allows
+    // it (and back again under a larger limit), the transposition table the rest.
+    HashTable* const oldHash = hashTable;
+    PawnHashTable* const oldPawn = pawnHashTable;
+    const int oldSizes[3] = {inout.hashSize, inout.pawnHashSize, inout.configuredPawnHashSize};
+    hashTable = new HashTable(inout.hashSize, false);
+    pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    inout.configuredPawnHashSize = 2;
+    struct Step {
+        const char* line;
+        int hashMb, pawnMb;
+    };
+    const Step steps[] = {{"memory 40\n", 38, 2}, {"memory 9\n", 8, 1},   {"memory 2\n", 1, 1},
+                          {"memory 0\n", 1, 1},   {"memory x\n", 1, 1},   {"memory 24\n", 22, 2},
+                          {"memory 15\n", 14, 1}, {"memory 16\n", 14, 2}};
+    for (const Step& s : steps) {
+        Parse(s.line);
+        EXPECT_EQ(inout.hashSize, s.hashMb) << s.line;
+        EXPECT_EQ(inout.pawnHashSize, s.pawnMb) << s.line;
+        EXPECT_EQ(hashTable->count, HashTable(s.hashMb, false).count) << s.line;
+        EXPECT_EQ(pawnHashTable->count, static_cast<uint32_t>(s.pawnMb) * 65536u) << s.line;
+    }
+    delete hashTable;
+    delete pawnHashTable;
+    hashTable = oldHash;
+    pawnHashTable = oldPawn;
+    inout.hashSize = oldSizes[0];
+    inout.pawnHashSize = oldSizes[1];
+    inout.configuredPawnHashSize = oldSizes[2];
+}
+
+TEST_F(InterpreterTest, Options) {
+    // xboard's option command: the declared names set their settings; others are reported.
+    const int oldMinOut = inout.minOut, oldLearning = inout.bookLearning;
+    Parse("option Minimum Output Depth=2\n");
+    EXPECT_EQ(inout.minOut, 2);
+    Parse("option Minimum Output Depth = 7 \n");
+    EXPECT_EQ(inout.minOut, 7);
+    Parse("option Minimum Output Depth=x\n");
+    EXPECT_EQ(inout.minOut, 7);
+    Parse("option Book Learning=0\n");
+    EXPECT_EQ(inout.bookLearning, 0);
+    Parse("option Book Learning=1\n");
+    EXPECT_EQ(inout.bookLearning, 1);
+    Parse("option Book File=/nonexistent/book.bin\n");
+    EXPECT_EQ(output_, "Can't open book file /nonexistent/book.bin\n");
+    EXPECT_STREQ(inout.bookPath, "/nonexistent/book.bin");
+    Parse("option Book File=\n");
+    EXPECT_TRUE(output_.empty());
+    EXPECT_STREQ(inout.bookPath, "");
+    Parse("option Hash Size=64\n");
+    EXPECT_EQ(output_, "Error (unknown option): Hash Size\n");
+    inout.minOut = oldMinOut;
+    inout.bookLearning = oldLearning;
 }
