@@ -1,6 +1,7 @@
 // Transcripts of the UCI mode that search: go with each limit, the info and bestmove lines, scores from the
 // side to move, the same search as in xboard mode, stop, ponderhit, isready and other commands while the
-// search runs, positions without a move, bad input that leaves no position to play from, and searchmoves.
+// search runs, a serious game as Scid plays it, positions without a move, bad input that leaves no position
+// to play from, and searchmoves.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -519,6 +520,36 @@ TEST_F(UciThreadedTest, PonderHitAndMiss) {
     Search(t, "position startpos moves e2e4 c7c5", "go wtime 2000 btime 2000", AfterMoves({"e2e4", "c7c5"}));
     ExpectQuiet(t);
     EXPECT_EQ(t.Quit(), 0);
+}
+
+// Scid's serious game (Play > Serious game) at 1 min + 1 s with the engine as Black, as Scid sent it: the
+// Ponder option, then for each move an isready, the position as a FEN and a go with both clocks (no
+// ucinewgame, no moves list); when the game is stopped, stop and quit, then "exit" and "quit" again (for an
+// xboard engine), which come after the engine has gone.
+TEST_F(UciThreadedTest, ScidSeriousGame) {
+    UciTranscript t;
+    struct Turn {
+        const char* fen;
+        const char* go;
+    };
+    const std::vector<Turn> turns = {
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+         "go wtime 55000 btime 59000 winc 1000 binc 1000"},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+         "go wtime 52000 btime 57000 winc 1000 binc 1000"},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+         "go wtime 49000 btime 55000 winc 1000 binc 1000"},
+    };
+    t.engine().Send("setoption name Ponder value false\n");
+    for (const Turn& turn : turns) {
+        // Each isready gets its readyok and nothing else: no second bestmove for the move before.
+        EXPECT_EQ(t.Run(""), std::vector<std::string>{}) << turn.fen;
+        Search(t, std::string("position fen ") + turn.fen, turn.go, FromFen(turn.fen));
+    }
+    t.engine().Send("stop\nquit\nexit\n");
+    std::vector<std::string> rest;
+    EXPECT_EQ(t.Quit(&rest), 0);
+    EXPECT_EQ(rest, std::vector<std::string>{});
 }
 
 TEST_F(UciThreadedTest, PositionsWithoutAMove) {
