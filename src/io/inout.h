@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "board/types.h"
-#include "book/pgnreader.h"
 #include "io/linereader.h"
 #include "search/settings.h"
 
@@ -80,10 +79,6 @@ public:
     void ParseInput(char* line);
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
-
-    // The PGN game reader (see book/pgnreader.h), reached by the interpreter's name for it.
-    static int ReadPgnGame(FILE* in, Move* moves, int capacity) { return PgnReader::ReadGame(in, moves, capacity); }
-    static bool SameFile(const char* a, const char* b) { return PgnReader::SameFile(a, b); }
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
