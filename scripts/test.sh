@@ -7,8 +7,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 failures=0
 started=$(date +%s)
-step() { echo; echo "=== $* [at $(($(date +%s) - started)) s]"; }
-run() { "$@" || { echo "FAILED: $*"; failures=$((failures + 1)); }; }
+# Every step's output also goes to a log, so that the summary at the end can repeat the lines that say
+# what failed (a long run's beginning is easily lost).
+log="$(mktemp /tmp/kelvane-test-XXXXXX.log)"
+step() { echo; echo "=== $* [at $(($(date +%s) - started)) s]"; echo "=== $*" >>"$log"; }
+run() {
+  "$@" 2>&1 | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "FAILED: $*" | tee -a "$log"; failures=$((failures + 1)); }
+}
 
 "$root/scripts/setup.sh" || exit 1
 
@@ -53,7 +59,10 @@ fi
 echo
 echo "test command: $(($(date +%s) - started)) s"
 if [ "$failures" -ne 0 ]; then
-  echo "test command: $failures step(s) failed"
+  echo "test command: $failures step(s) failed; what they said of it:"
+  grep -E '^=== |FAIL|Failed|[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess)' "$log" | grep -B1 -v '^=== ' | grep -v '^--$'
+  rm -f "$log"
   exit 1
 fi
+rm -f "$log"
 echo "test command: all steps passed"

@@ -61,7 +61,10 @@ e2e_stop_xboard() {
 # e2e_match NAME LIMIT ENGINE OPTION...: $games games of ENGINE (xboard's first program, started in
 # work/NAME/engine) against hoichess in xboard's match mode, each game at most LIMIT seconds; then the
 # saved PGN is checked. xboard calls the flag itself (-autoCallFlag): a clock that runs out ends the game
-# on time (without it xboard only notes the fall and the game goes on). A fault adds one to failures.
+# on time (without it xboard only notes the fall and the game goes on). Moves are not animated: xboard
+# draws the animation before it reads the engine's reply, so every move of either side would cost about
+# 70 ms of its clock (more on a loaded machine), and a long game at ten seconds a side would be lost on
+# time by whichever side had less left, whatever it did. A fault adds one to failures.
 e2e_match() {
   local name="$1" limit="$2" engine="$3"
   shift 3
@@ -69,7 +72,7 @@ e2e_match() {
   mkdir -p "$dir/home" "$dir/engine" "$dir/opponent"
   e2e_xboard "$dir" -fcp "$engine" -fd "$dir/engine" -scp "/usr/games/hoichess -x" \
     -sd "$dir/opponent" -matchGames "$games" -sgf "$dir/games.pgn" -saveSettingsOnExit false \
-    -popupExitMessage false -adjudicateDrawMoves 150 -autoCallFlag true -debug -nameOfDebugFile "$dir/xboard.debug" "$@"
+    -popupExitMessage false -adjudicateDrawMoves 150 -autoCallFlag true -animateMoving false -debug -nameOfDebugFile "$dir/xboard.debug" "$@"
   local waited=0 budget=$((games * limit + 20))
   while kill -0 "$match_pid" 2>/dev/null && [ "$waited" -lt "$budget" ]; do
     sleep 1
