@@ -4,6 +4,7 @@
 
 gui_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 gui_logger="$gui_root/scripts/gui/engine-logger.sh"
+. "$gui_root/scripts/e2e/xvfb.sh"
 
 gui_init() {
   KELVANE_BIN="$(realpath "${1:-${KELVANE_BIN:-$gui_root/build/release/kelvane}}")"
@@ -55,29 +56,13 @@ gui_spawn() {
   gui_last_pid=$!
 }
 
-# A free display: no lock file and no socket, and a server that stays up; then openbox on it.
+# A free display (scripts/e2e/xvfb.sh), then openbox on it.
 gui_start_x() {
-  local n pid
-  for n in $(seq 110 209); do
-    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-    setsid Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 >"$GUI_OUT/xvfb.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      gui_pids+=("$pid")
-      export DISPLAY=":$n"
-      gui_spawn openbox.log openbox
-      sleep 0.5
-      return 0
-    fi
-    wait "$pid" 2>/dev/null
-  done
-  echo "$GUI_NAME: FAIL: could not start Xvfb"
-  exit 1
+  start_xvfb 110 209 "$GUI_OUT/xvfb.log" 1280x1024x24 || { echo "$GUI_NAME: FAIL: could not start Xvfb"; exit 1; }
+  gui_pids+=("$xvfb_pid")
+  export DISPLAY="$display"
+  gui_spawn openbox.log openbox
+  sleep 0.5
 }
 
 # Screenshot of the whole screen: gui_shot NAME -> $GUI_OUT/shots/NN-NAME.png
