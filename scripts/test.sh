@@ -10,6 +10,7 @@ started=$(date +%s)
 # Every step's output also goes to a log, so that the summary at the end can repeat the lines that say
 # what failed (a long run's beginning is easily lost).
 log="$(mktemp /tmp/kelvane-test-XXXXXX.log)"
+trap 'rm -f "$log"' EXIT
 step() { echo; echo "=== $* [at $(($(date +%s) - started)) s]"; echo "=== $*" >>"$log"; }
 run() {
   "$@" 2>&1 | tee -a "$log"
@@ -60,9 +61,7 @@ echo
 echo "test command: $(($(date +%s) - started)) s"
 if [ "$failures" -ne 0 ]; then
   echo "test command: $failures step(s) failed; what they said of it:"
-  grep -E '^=== |FAIL|Failed|[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess)' "$log" | grep -B1 -v '^=== ' | grep -v '^--$'
-  rm -f "$log"
+  grep -E '^=== |FAIL|Failed|\((Timeout|SEGFAULT|Subprocess)' "$log" | grep -B1 -v '^=== ' | grep -v '^--$'
   exit 1
 fi
-rm -f "$log"
 echo "test command: all steps passed"
