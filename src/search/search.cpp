@@ -41,7 +41,7 @@ int SearchTree::search(int sign, int depth, int alpha, int beta, int flags, int 
     // extensions) is cut with the static evaluation.
     if (ply >= MAX_PLY - 1) {
         parentLine[0] = Terminator(LINE_QUIESCENCE);
-        return evaluation.EvaluatePos(sign, position);
+        return evaluator.EvaluatePos(sign, position);
     }
     // 3. Repetition and the fifty-move rule.
     if (!(flags & SEARCH_REP) || replist == nullptr)
@@ -119,14 +119,15 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     }
     // 7. Table probe.
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
-    if (e && repeat < 2 && EntryDepth(e) >= d) {
-        const uint32_t type = EntryType(e);
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
+    if (e && repeat < 2 && EntryDepth(&found) >= d) {
+        const uint32_t type = EntryType(&found);
         if (type == HASH_EXACT) {
             parentLine[0] = Terminator(LINE_HASH);
-            return e->score;
+            return found.score;
         }
-        if ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)) return e->score;
+        if ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)) return found.score;
     }
     // 8. Depth exhausted: quiescence (which counts its own node).
     if (d == 0) {
