@@ -410,7 +410,7 @@ TEST_F(DriverTest, PathsBeyondThePlyArraysAreCut) {
             EXPECT_GT(r, -INFINITE_SCORE);
             // The node's line fits what is left of the 64-entry buffers.
             int len = 0;
-            while (len < MAX_PLY && (line[len] & 0xFF) != NOMOVE) ++len;
+            while (len < MAX_PLY && !IsNoMove(line[len])) ++len;
             EXPECT_LE(len + 1, MAX_PLY - ply + 1) << ply;
             EXPECT_TRUE(pos.SameState(before));
             EXPECT_EQ(replist.count, 1);

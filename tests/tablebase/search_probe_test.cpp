@@ -117,7 +117,7 @@ TEST_F(TbSearchTest, WonEndingsMateInTheTablebaseDistance) {
                     if (score < worst) worst = score, m = r;
                 }
             }
-            ASSERT_NE(m & 0xFF, NOMOVE);
+            ASSERT_FALSE(IsNoMove(m));
             const std::string text = Text(m);
             Play(text.c_str());
             fifty = (pos.wpmaterial + pos.bpmaterial) ? 0 : fifty + 1;
