@@ -176,7 +176,9 @@ void SearchPool::HelperSearch(SearchTree& t) {
     if (t.replist == nullptr) flags &= ~SEARCH_REP;
     t.startTime = NowMs();
     const int row = t.threadIndex % 20;
-    for (t.iterDepth = 1; t.iterDepth < t.maxDepth; ++t.iterDepth) {
+    // A helper goes on past the searching thread's depth limit until it is stopped: its deeper results
+    // still feed the table while the searching thread completes its last iteration.
+    for (t.iterDepth = 1; t.iterDepth < 64; ++t.iterDepth) {
         if (t.iterDepth > 1 && ((t.iterDepth + kSkipPhase[row]) / kSkipSize[row]) % 2 != 0) continue;
         t.WindowSearch(sign, t.bestScore, flags);
         if (t.Stopping()) break;
