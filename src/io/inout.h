@@ -162,6 +162,7 @@ private:
     void Ping(char* line);
     void Memory(char* line);
     void Option(char* line);
+    void Help(char* line);
     void Ignore(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
