@@ -83,7 +83,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         int score;
         if (egtbProbe->DoEGTBProbe(pos, score)) {
             parentLine[0] = Terminator(LINE_EGTB);
-            return score;
+            // The tables count the mate from this position, as the transposition table does.
+            return ScoreFromTable(score, ply);
         }
     }
     // 5. Check code of the side to move.
