@@ -23,7 +23,15 @@ const char* const kUsage =
     "                 search the 64 benchmark positions to the depth (default 8, 1 to 63) on the search\n"
     "                 threads (default 1, 1 to 128) with a transposition table of hash MB (default 32, 4 to\n"
     "                 1024) and print the node count (the build's signature at one thread) and the nodes per\n"
-    "                 second of all threads together\n";
+    "                 second of all threads together\n"
+    "Commands on standard input, one a line (\"help\" lists them all):\n"
+    "  xboard: xboard, protover 2, new, go, force, setboard FEN, level, st, sd, time, otim, post,\n"
+    "          analyze, exit, undo, option NAME=VALUE, memory MB, cores N, and moves such as e2e4 or e7e8q\n"
+    "  tests:  print, perft DEPTH, eval, qeval, book, profile SECONDS, mkbook, chkbook, annotate\n"
+    "  UCI:    a first line \"uci\" switches to UCI for the run: isready, ucinewgame, setoption,\n"
+    "          position startpos|fen FEN [moves ...], go [depth|movetime|wtime ...|infinite], stop,\n"
+    "          ponderhit\n"
+    "  quit:   \"quit\", or the end of input (Ctrl-D at a terminal)\n";
 
 // One number argument of bench within [low, high]; false (after a line on standard error) otherwise.
 bool BenchNumber(const char* text, const char* what, int low, int high, int& out) {

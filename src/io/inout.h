@@ -165,6 +165,7 @@ private:
     // "cores N": the number of search threads.
     void Cores(char* line);
     void Option(char* line);
+    void Help(char* line);
     void Ignore(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
