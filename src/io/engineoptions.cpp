@@ -75,7 +75,7 @@ void InOut::Help(char*) {
                "  position  setboard FEN   edit   print (the board)\n"
                "  clock     level MOVES MIN[:SEC] INC  st SECONDS  sd DEPTH  time CS  otim CS\n"
                "  thinking  post  nopost  hard (ponder)  easy  analyze  exit (ends analyze)\n"
-               "  settings  memory MB   cores N (search threads)   option NAME=VALUE, NAME one of:\n",
+               "  settings  memory MB  cores N (threads)  option NAME=VALUE, NAME one of:\n",
                stdout);
     char names[1024];
     int n = 0;
