@@ -79,12 +79,20 @@ public:
     void StopST();
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
+    // The opponent's move text is the one the running ponder search predicted.
+    bool IsPonderHit(const char* text) const;
+    // The opponent played the predicted move: the ponder search goes on as the search for the engine's
+    // reply, for timeMs from now; then the opponent's move is played (result: PlayMove's result) and move
+    // gets the reply (NOMOVE when the search left none). 1 when a line ended the search without a move.
+    int PonderHit(const char* text, int timeMs, int& result, Move& move);
     // Counts the leaves of the move tree on the search thread, stopped by a line that ends the game.
     void Perft(int depth);
     // Depth up to which the next GetMove's search always completes its iterations (then back to 3).
     int stopDepthForMove = 3;
     // A ponder search runs on the thread.
     bool pondering = false;
+    // The predicted reply of the ponder search, as coordinate text.
+    char ponderText[8] = {};
 
     // Annotates the games of a PGN file into a text report: the engine's move and score beside the game's
     // moves of a range of move numbers. 0, or -1 when a file cannot be opened.

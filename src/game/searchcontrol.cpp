@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "book/book.h"
@@ -188,7 +189,33 @@ void Game::Ponder(int depthLimit) {
     // A forced reply makes the prediction search raise the stop flag; the ponder search starts afresh.
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
+    position.MoveToStringLong(predicted, ponderText);
     pondering = Launch(&SearchTree::PonderThread);
+}
+
+bool Game::IsPonderHit(const char* text) const {
+    if (!pondering) return false;
+    const size_t n = std::strlen(ponderText);
+    return n > 0 && std::strncmp(text, ponderText, n) == 0 && (text[n] == 0 || text[n] == '\n' || text[n] == ' ');
+}
+
+int Game::PonderHit(const char* text, int timeMs, int& result, Move& move) {
+    searchtree.ponderHitMs = timeMs < 0 ? 0 : timeMs;
+    const int abandoned = timeMs >= 1 ? WaitForSearch(timeMs) : 0;
+    Join();
+    move = searchtree.bestMove;
+    result = PlayMove(text);
+    if (result != PLAY_ON || abandoned) {
+        move = NOMOVE;
+        return abandoned;
+    }
+    if (!IsLegalMove(move)) {
+        move = NOMOVE;
+        return 0;
+    }
+    scores[ply] = searchtree.bestScore;
+    if (ply + 1 < MAX_GAME_PLY) scores[ply + 1] = searchtree.bestScore;
+    return 0;
 }
 
 void Game::Perft(int depth) {

@@ -120,6 +120,10 @@ void InOut::Execute(char* line) {
         return;
     }
     if (c->stopsThread && game) {
+        if (c->handler == &InOut::OpponentMove && mode == MODE_NORMAL && game->IsPonderHit(line)) {
+            PonderHitTurn(line);
+            return;
+        }
         game->StopST();
         ApplyPendingSettings();
     }

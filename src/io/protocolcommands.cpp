@@ -48,6 +48,35 @@ void InOut::EngineTurn(char* line) {
     if (game->GetMove(move, timeMs, maxDepth) != 0) return;
     // Without a legal move there is nothing to play; the game's end was reported with the last move.
     if (IsNoMove(move)) return;
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PonderHitTurn(char* line) {
+    const int64_t begin = lineTime;
+    if (clockSinceTurn && lastTurnClock >= 0) {
+        const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
+    }
+    lastTurnClock = -1;
+    const int timeMs = game->TimeStrategy(timeLeft);
+    int result = PLAY_ON;
+    Move move = NOMOVE;
+    const int abandoned = game->PonderHit(line, timeMs, result, move);
+    ApplyPendingSettings();
+    if (result != PLAY_ON) {
+        InputMoveError(result, line);
+        return;
+    }
+    if (abandoned) return;
+    // A ponder search that left no move for the reply: a search of its own.
+    if (IsNoMove(move)) {
+        EngineTurn(line);
+        return;
+    }
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PlayOwnMove(Move move, char* line, int64_t begin, int timeMs) {
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);

@@ -206,7 +206,10 @@ void SearchTree::PonderMain() {
         const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
-            const bool finished = stop || IsMate(bestScore);
+            // After a ponder hit the time rule of play applies, the time pondered counted as thinking done.
+            const int hit = ponderHitMs.load(std::memory_order_relaxed);
+            const bool finished = stop || IsMate(bestScore) ||
+                                  (hit >= 0 && iterDepth > stopDepth && NowMs() - startTime > (2 * static_cast<int64_t>(hit)) / 3);
             ++iterDepth;
             if (finished) break;
         }

@@ -16,6 +16,7 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     bestScore = previousScore;
     stopDepth = 3;
     stop = 0;
+    ponderHitMs = -1;
     rootFilterCount = 0;
 }
 

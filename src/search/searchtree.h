@@ -80,6 +80,9 @@ public:
     MoveStruct ponderMove;
     int bestScore = 0;
     std::atomic<int> stop{0};
+    // Milliseconds for the engine's move once the opponent has played the move a ponder search predicted
+    // (-1: no such move yet); the ponder search then goes on as the search for that move.
+    std::atomic<int> ponderHitMs{-1};
     int maxDepth = 64;
     Move bestMove = NOMOVE;
     uint64_t perftNodes = 0;  // leaf counter of perft (64-bit)
