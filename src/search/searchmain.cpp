@@ -79,7 +79,9 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     // With the root moves restricted the table's bounds and moves belong to the whole position: its move
     // only orders the search, and the restricted result is not stored for the position.
     const bool restricted = rootFilterCount > 0;
-    if (e && !restricted && EntryDepth(&found) >= depth) {
+    // With helper threads the root entry is often theirs: the searching thread searches its root anyway, so
+    // that its iterations print their lines (the moves below it come from the table at once).
+    if (e && !restricted && helpers == nullptr && EntryDepth(&found) >= depth) {
         const uint32_t type = EntryType(&found);
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
             bestScore = found.score;
