@@ -136,7 +136,7 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     stopDepthForMove = 3;
     Move bookMove = NOMOVE;
     bookAnswer = false;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         // A move of a corrupt or foreign book that cannot be played here leaves the book.
         if (IsLegalMove(bookMove)) {
             move = bookMove;
@@ -170,7 +170,7 @@ void Game::Analyze(int depthLimit) {
 
 void Game::Ponder(int depthLimit) {
     Move bookMove = NOMOVE;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         if (IsLegalMove(bookMove)) {
             if (settings.post) book.PrintMoves(position);
             return;

@@ -68,10 +68,10 @@ void InOut::Option(char* line) {
         std::strcpy(bookPath, value);
         if (bookPath[0] == 0) {
             book.Open("");  // closes the book
-        } else if (book.Open(bookPath) < 0) {
-            std::printf("Can't open book file %s\n", bookPath);
         } else {
-            std::printf("Book %s opened\n", bookPath);
+            std::printf("%s\n", book.OpenMessage(book.Open(bookPath), bookPath));
+            // Opened during a game, the book picks up where the game stands.
+            if (game) book.Follow(game->moves, game->ply);
         }
     } else if (is(kBookLearning)) {
         bookLearning = isNumber && number == 1;
