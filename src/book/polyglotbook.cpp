@@ -141,8 +141,9 @@ void PolyglotBook::PrintMoves(const Position& position) const {
     for (int i = 0; i < n; ++i) {
         char text[8] = "";
         position.MoveToStringLong(choices[i].move, text);
-        const unsigned long share = sum ? choices[i].weight * 100ul / sum : 0;
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s%s %lu%%", i ? "," : "", text, share);
+        // The share in whole percent, rounded as polyglot's own listing rounds it (a half to even).
+        const double share = sum ? choices[i].weight * 100.0 / static_cast<double>(sum) : 0.0;
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s%s %.0f%%", i ? "," : "", text, share);
     }
     std::snprintf(line + used, sizeof line - static_cast<size_t>(used), ")\n");
     std::fputs(line, stdout);
