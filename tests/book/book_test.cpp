@@ -506,3 +506,49 @@ TEST_F(BookTest, TwoWritersShareOneFile) {
     EXPECT_EQ(lines(path), lines(sp));
     EXPECT_EQ(ReadFile(path).size(), ReadFile(sp).size());
 }
+
+// A learning step cut off at any of its writes (a kill, a power cut, a full disk) leaves a book the checker
+// finds whole, and the same game learned afterwards gives the book an uncut step gives.
+TEST_F(BookTest, LearningCutAtEveryWrite) {
+    Scratch s;
+    const std::vector<Move> known = Codes({"e2e4", "e7e5", "g1f3", "b8c6"});
+    // Shares e2e4 e7e5 with the book, then a new entry in a node that has one, and new nodes behind it.
+    const std::vector<Move> learned = Codes({"e2e4", "e7e5", "d2d4", "e5d4", "d1d4", "b8c6", "d4e3"});
+    Book base;
+    const std::string basePath = NewBook(s, base, "base.bin");
+    ASSERT_EQ(base.InsertGame(known.data(), 1, 24), 0);
+    const std::string baseBytes = ReadFile(basePath);
+    auto listing = [&](const std::string& path) {
+        Book b;
+        EXPECT_EQ(b.Open(path.c_str()), 0);
+        return Capture([&] { b.CheckBook(); });
+    };
+    Book whole;
+    const std::string wholePath = s.Write("whole.bin", baseBytes);
+    ASSERT_EQ(whole.Open(wholePath.c_str()), 0);
+    whole.writesLeft = 1000;
+    ASSERT_EQ(whole.InsertGame(learned.data(), -1, 24), 0);
+    const int writes = 1000 - whole.writesLeft;
+    // e2e4's and e7e5's entries; d2d4, e5d4, d1d4 and b8c6 each a node, an entry and a count; d4e3 an
+    // entry and a count.
+    EXPECT_EQ(writes, 2 + 4 * 3 + 2);
+    const std::string expected = listing(wholePath);
+    for (int cut = 0; cut < writes; ++cut) {
+        const std::string path = s.Write("cut.bin", baseBytes);
+        {
+            Book b;
+            ASSERT_EQ(b.Open(path.c_str()), 0);
+            b.writesLeft = cut;
+            EXPECT_EQ(Capture([&] { EXPECT_EQ(b.InsertGame(learned.data(), -1, 24), -1); }), "Can't write in book file\n")
+                << cut;
+        }
+        const std::string after = listing(path);
+        EXPECT_NE(after.find("errors=0 of lines="), std::string::npos) << cut << "\n" << after;
+        Book again;
+        ASSERT_EQ(again.Open(path.c_str()), 0);
+        ASSERT_EQ(again.InsertGame(learned.data(), -1, 24), 0) << cut;
+        const std::string lines = listing(path);
+        // The same lines (a weight may have moved twice, when the cut came after its entry was written).
+        EXPECT_EQ(lines, expected) << cut;
+    }
+}
