@@ -132,8 +132,10 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
-    const int stopDepth = stopDepthForMove;
+    const int stopDepth = stopDepthForMove, softTime = softTimeForMove;
     stopDepthForMove = 3;
+    softTimeForMove = -1;
+    lastSearchMs = 0;
     Move bookMove = NOMOVE;
     bookAnswer = false;
     if (book.GetNextMove(bookMove, position.side)) {
@@ -148,8 +150,12 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
     searchtree.stopDepth = stopDepth;
+    if (softTime >= 0) searchtree.softTime = softTime;
     searchtree.bestMove = NOMOVE;
-    if (StartAndWaitST(timeMs) != 0) {
+    const int64_t begin = NowMs();
+    const int abandoned = StartAndWaitST(timeMs);
+    lastSearchMs = NowMs() - begin;
+    if (abandoned != 0) {
         move = NOMOVE;
         return 1;
     }

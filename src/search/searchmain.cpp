@@ -31,9 +31,8 @@ void SearchTree::SearchMain() {
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || IsMate(bestScore) ||
-                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
     }

@@ -78,8 +78,8 @@ public:
     bool perftCut = false;    // the last perft was stopped before its end
     // The stop flag is honoured once the iterations up to this depth are complete (3; 1 when time is short).
     int stopDepth = 3;
-    // Milliseconds the first three iterations took in the last search that completed them.
-    int64_t firstItersMs = 0;
+    // Milliseconds after which no new iteration is started in normal play (InitSearch: two thirds of the time).
+    int softTime = 0;
     // The root moves a search is restricted to (legal moves of the root, each once); a count of 0 searches
     // every move. InitSearch clears it: only the caller that asks for a restriction sets it, after InitSearch.
     static constexpr int ROOT_FILTER_SIZE = 256;

@@ -1,8 +1,10 @@
 // Transcripts that make the engine search: its moves after "new", "go" and the opponent's moves, the depth
 // and time commands, pondering and its stop with the position unchanged, analysis restarting after a move,
-// the engine's own move that repeats a position, positions without a move, and the profile command.
+// the engine's own move that repeats a position, positions without a move, and the profile command; a fixed
+// time per move used to its end, and a short mate found in time trouble.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -114,6 +116,35 @@ TEST_F(ThreadedTranscriptTest, ClockCommands) {
         EXPECT_TRUE(PlayLegal(pos, reply)) << s << reply;
         EXPECT_TRUE(t.Run("").empty()) << s;
     }
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, FixedTimeIsUsed) {
+    // st promises the time to the move: the search goes on to about its end, not two thirds of it (a
+    // lower bound only, which a slow machine cannot break).
+    Transcript t;
+    t.engine().Send("nopost\nnew\nst 1\nwhite\n");
+    t.Run("");
+    const auto begin = std::chrono::steady_clock::now();
+    t.engine().Send("go\n");
+    Position pos;
+    const std::string reply = ReadMove(t);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
+    EXPECT_GE(ms, 950);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(ThreadedTranscriptTest, TimeTroubleFindsTheShortMate) {
+    // Black mates in two with Qc7. With 400 ms left of a five-second game the mate is found; with
+    // 290 ms, when the move's share cannot pay for its measured cost, the shallow iterations still run and
+    // find it again.
+    Transcript t;
+    const char* const fen = "8/1q5p/7p/5k2/3K4/r7/4p3/4r3 b - - 3 59";
+    t.engine().Send(std::string("new\nforce\nsetboard ") + fen + "\nlevel 0 0:05 0\npost\ntime 40\notim 50\ngo\n");
+    EXPECT_EQ(ReadMove(t), "b7c7");
+    t.engine().Send(std::string("force\nsetboard ") + fen + "\ntime 29\notim 50\ngo\n");
+    EXPECT_EQ(ReadMove(t), "b7c7");
     EXPECT_EQ(t.Quit(), 0);
 }
 

@@ -219,6 +219,18 @@ TEST_F(UciThreadedTest, TimeLimits) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+TEST_F(UciThreadedTest, MoveTimeIsUsed) {
+    // movetime promises the time to the move: the answer comes at about its end, not after two thirds of it
+    // (a lower bound only, which a slow machine cannot break).
+    UciTranscript t;
+    const Position start;
+    const auto begin = std::chrono::steady_clock::now();
+    Search(t, "position startpos", "go movetime 600", start);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_GE(ms, 550);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
 TEST_F(UciThreadedTest, DepthAndNodeLimits) {
     UciTranscript t;
     const Position start;
