@@ -58,6 +58,33 @@ TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// Every option reaches the GUI once: xboard adds each option feature it reads to its Engine Settings, so
+// protover (and a second xboard/protover pair) repeats the other features but not the options. The names
+// have no blanks, so clients that split a name at its first blank can set them.
+TEST(TranscriptTest, OptionsAnnouncedOnce) {
+    TempDir dir;
+    EngineProcess engine(dir.path());
+    engine.Send("xboard\nprotover 2\nxboard\nprotover 2\nping 1\n");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntilLine("pong 1", lines, EngineProcess::kDefaultTimeoutMs));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+    for (const char* name : {"Book_File", "Book_Learning", "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB"}) {
+        int count = 0;
+        for (const std::string& l : lines)
+            for (size_t at = 0; (at = l.find(std::string("option=\"") + name + " -", at)) != std::string::npos; ++at) ++count;
+        EXPECT_EQ(count, 1) << name;
+    }
+    int withOptions = 0, features = 0;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("option=\"Book File"), std::string::npos) << l;
+        features += l.rfind("feature ping=1 ", 0) == 0;
+        withOptions += l.find(" option=") != std::string::npos;
+    }
+    EXPECT_EQ(features, 3);  // start-up and the two protover lines
+    EXPECT_EQ(withOptions, 1);
+}
+
 // protover is answered with the features (their end was printed at start-up and is not repeated); ping with
 // pong and its number, after everything sent before it.
 TEST(TranscriptTest, ProtocolVersionAndPing) {
