@@ -79,6 +79,9 @@ public:
     void StopST();
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
+    // With the strength control on, limits the prepared search's nodes and sets its root moves' random
+    // bonus for the level asked (after InitSearch; nothing when it is off).
+    void LimitStrength();
     // Counts the leaves of the move tree on the search thread, stopped by a line that ends the game.
     void Perft(int depth);
     // Depth up to which the next GetMove's search always completes its iterations (then back to 3), and the

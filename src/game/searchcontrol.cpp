@@ -152,9 +152,12 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     searchtree.stopDepth = stopDepth;
     if (softTime >= 0) searchtree.softTime = softTime;
     searchtree.bestMove = NOMOVE;
+    const uint64_t nodeLimit = searchtree.nodeLimit;
+    LimitStrength();
     const int64_t begin = NowMs();
     const int abandoned = StartAndWaitST(timeMs);
     lastSearchMs = NowMs() - begin;
+    searchtree.nodeLimit = nodeLimit;
     if (abandoned != 0) {
         move = NOMOVE;
         return 1;
@@ -175,6 +178,8 @@ void Game::Analyze(int depthLimit) {
 }
 
 void Game::Ponder(int depthLimit) {
+    // A limited strength thinks only on its own time.
+    if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return;
     Move bookMove = NOMOVE;
     if (book.GetNextMove(bookMove, position.side)) {
         if (IsLegalMove(bookMove)) {

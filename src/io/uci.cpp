@@ -314,6 +314,7 @@ void Uci::Go(int first) {
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
     tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
+    if (!infinite) game.LimitStrength();
     game.StartST();
     threadStarted = true;
     if (ponder) {
