@@ -175,6 +175,8 @@ bool Uci::Command(const char* text) {
             debug = !(i + 1 < tokenCount && Is(tokens[i + 1], "off"));
         } else if (Is(w, "setoption")) {
             SetOption(i + 1);
+        } else if (Is(w, "help")) {
+            InfoString("UCI commands: uci isready debug setoption register ucinewgame position go stop ponderhit quit");
         } else if (Is(w, "register")) {
             // The engine needs no registration.
         } else if (Is(w, "ucinewgame")) {
