@@ -31,6 +31,8 @@ TEST(UciProtocolTest, Identification) {
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",
         "option name GaviotaTbCache type spin default 8 min 1 max 65536",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2000 min 1000 max 2000",
         "option name Threads type spin default 1 min 1 max 128",
         "uciok",
     };
