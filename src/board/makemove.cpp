@@ -301,3 +301,52 @@ void Position::MakeNullMove(MoveStruct& record) {
     side ^= 1;
     code = ~code;
 }
+
+uint64_t Position::KeyAfter(Move move) const {
+    const int s = side, o = side ^ 1;
+    const int low = MoveLow(move);
+    const int to = MoveTo(move);
+    uint64_t key = code;
+    if (ep) key ^= zobrist[ep * 16];
+    int lost = 0;  // castling rights the move takes away
+    if (IsCastling(low)) {
+        const CastleSquares cs = CastlingOf(s, IsKingsideCastling(low));
+        key ^= zobrist[cs.kingFrom * 16 + s * 8 + KING] ^ zobrist[cs.kingTo * 16 + s * 8 + KING] ^
+               zobrist[cs.rookFrom * 16 + s * 8 + ROOK] ^ zobrist[cs.rookTo * 16 + s * 8 + ROOK];
+        lost = kKingsideRight[s] | kQueensideRight[s];
+    } else {
+        const int slot = SlotOf(low);
+        const int from = squares(s)[slot];
+        const int type = types(s)[slot];
+        if (IsEnPassant(low)) {
+            const int c = s == WHITE ? to - 8 : to + 8;
+            key ^= zobrist[c * 16 + o * 8 + PAWN] ^ zobrist[from * 16 + s * 8 + PAWN] ^ zobrist[to * 16 + s * 8 + PAWN];
+        } else {
+            if (pieces(o)[0] & squaremask[to]) {
+                key ^= zobrist[to * 16 + o * 8 + types(o)[board[to]]];
+                if (to == (o == WHITE ? 7 : 63)) lost |= kKingsideRight[o];
+                if (to == (o == WHITE ? 0 : 56)) lost |= kQueensideRight[o];
+            }
+            const int newType = IsPromotion(low) ? PromotedType(low) : type;
+            key ^= zobrist[from * 16 + s * 8 + type] ^ zobrist[to * 16 + s * 8 + newType];
+            if (IsPlainMove(low)) {
+                if (type == PAWN && (to - from == 16 || from - to == 16)) {
+                    const Bitboard op = pieces(o)[PAWN];
+                    const int file = FileOf(to);
+                    if ((file > 0 && (op & squaremask[to - 1])) || (file < 7 && (op & squaremask[to + 1])))
+                        key ^= zobrist[to * 16];
+                }
+                if (slot == SLOT_KING)
+                    lost |= kKingsideRight[s] | kQueensideRight[s];
+                else if (slot == SLOT_QUEEN_ROOK)
+                    lost |= kQueensideRight[s];
+                else if (slot == SLOT_KING_ROOK)
+                    lost |= kKingsideRight[s];
+            }
+        }
+    }
+    lost &= castle;
+    for (int i = 0; lost; ++i, lost >>= 1)
+        if (lost & 1) key ^= castlezobrist[i];
+    return ~key;
+}

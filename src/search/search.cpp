@@ -178,8 +178,13 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     while (NextMove(m, ply)) {
         ++tried;
         record.move = m;
+        // The child's slot starts loading before the move is made: the child probes it first thing. So does
+        // the slot of the move that comes next, while this one is searched.
+        if (hashTable) {
+            hashTable->Prefetch(pos.KeyAfter(m));
+            if (!IsNoMove(pm.nextMove)) hashTable->Prefetch(pos.KeyAfter(pm.nextMove));
+        }
         const int f = pos.MakeMove(record);
-        if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
         if (LeavesKingAttacked(record, side, check)) {
             ++illegal;

@@ -34,9 +34,14 @@ struct PlyMoves {
     int scores[PICKER_ENTRIES];
     const HashEntry* entry = nullptr;
     int check = 0;
+    Move nextMove = NOMOVE;  // the move the next call will hand out when it is known already (else NOMOVE)
     int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
     int quietBegin = 0, quietEnd = 0;
+    int quietPicks = 0;    // quiet moves asked for so far
+    int quietSorted = -1;  // once the quiet moves are sorted: the next one to hand out; -1 before
 };
+// Quiet moves picked by a scan before the rest are sorted.
+constexpr int QUIET_SCANS = 2;
 
 // Score of a picker entry that has been handed out.
 constexpr int PICKER_TAKEN = -100000000;
