@@ -98,6 +98,11 @@ int SearchTree::SwapOff(int firstGain, int onSquare, int ours, int theirs) {
 }
 
 int SearchTree::CaptureValue(Move move) const {
+    SquareWords words;
+    return CaptureValue(move, words);
+}
+
+int SearchTree::CaptureValue(Move move, SquareWords& words) const {
     const Position& pos = *position;
     const int s = pos.side;
     const int low = MoveLow(move);
@@ -117,10 +122,15 @@ int SearchTree::CaptureValue(Move move) const {
         onSquare = piecevalue[type];
         reduce = kAttackUnit[type];
     }
+    if (!(words.known & squaremask[to])) {
+        words.known |= squaremask[to];
+        words.theirs[to] = pos.Attacks(to, s ^ 1);
+        words.ours[to] = words.theirs[to] ? pos.Attacks(to, s) : 0;
+    }
     // Nothing recaptures: the first gain is the value (the exchange would stop at once).
-    const int theirs = pos.Attacks(to, s ^ 1);
+    const int theirs = words.theirs[to];
     if (theirs == 0) return static_cast<int16_t>(first);
-    return SwapOff(first, onSquare, pos.Attacks(to, s) - reduce, theirs);
+    return SwapOff(first, onSquare, words.ours[to] - reduce, theirs);
 }
 
 void SearchTree::GenerateCaptures(PlyMoves& pm) {
@@ -138,10 +148,11 @@ void SearchTree::GenerateCaptures(PlyMoves& pm) {
     pm.equalBegin = pm.equalEnd = 5 + n;
     pm.loseBegin = pm.loseEnd = 5 + 2 * n;
     const Move hashMove = pm.moves[0];
+    SquareWords words;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
         if (m == hashMove) continue;
-        const int v = CaptureValue(m);
+        const int v = CaptureValue(m, words);
         int& end = v > 0 ? pm.winEnd : v == 0 ? pm.equalEnd : pm.loseEnd;
         pm.moves[end] = m;
         pm.scores[end] = v;

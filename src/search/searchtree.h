@@ -43,6 +43,14 @@ struct PlyMoves {
 // Quiet moves picked by a scan before the rest are sorted.
 constexpr int QUIET_SCANS = 2;
 
+// The attacker words of both sides on the squares asked for so far, in one position: the captures of a
+// node often share their target square.
+struct SquareWords {
+    Bitboard known = 0;
+    int ours[64];
+    int theirs[64];
+};
+
 // Score of a picker entry that has been handed out.
 constexpr int PICKER_TAKEN = -100000000;
 // Score of a quiescence capture that has been searched.
@@ -113,6 +121,8 @@ public:
     static int SwapOff(int firstGain, int onSquare, int ours, int theirs);
     // Static exchange value of a generated capture or promotion in the current position (under-promotions -10).
     int CaptureValue(Move move) const;
+    // The same, with the attacker words of the squares already asked for kept in words (one position's).
+    int CaptureValue(Move move, SquareWords& words) const;
     void saveLine(Move* parentLine, Move move, const Move* line);
     void PrintThinkingLine(int sign, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
