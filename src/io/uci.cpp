@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "io/inout.h"
 #include "io/linereader.h"
+#include "io/optiontable.h"
 #include "io/textscan.h"
 
 namespace {
@@ -40,14 +41,14 @@ bool IsGoWord(const char* word) {
 }  // namespace
 
 Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
-    configuredHash = inout.hashSize;
-    configuredMinOut = inout.minOut;
-    configuredLearning = inout.bookLearning;
+    active = this;
+    OptionTable::StoreDefaults(inout, false);
     std::snprintf(bookFile, sizeof bookFile, "%s", inout.bookPath);
     if (endPipe[0] < 0 && pipe2(endPipe, O_NONBLOCK | O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
 }
 
 Uci::~Uci() {
+    if (active == this) active = nullptr;
     SearchTree::searchEnded = nullptr;
     for (int& fd : endPipe) {
         if (fd >= 0) close(fd);
@@ -174,6 +175,8 @@ bool Uci::Command(const char* text) {
             debug = !(i + 1 < tokenCount && Is(tokens[i + 1], "off"));
         } else if (Is(w, "setoption")) {
             SetOption(i + 1);
+        } else if (Is(w, "help")) {
+            InfoString("UCI commands: uci isready debug setoption register ucinewgame position go stop ponderhit quit");
         } else if (Is(w, "register")) {
             // The engine needs no registration.
         } else if (Is(w, "ucinewgame")) {
@@ -281,8 +284,13 @@ void Uci::Go(int first) {
     const long long clock = side == WHITE ? wtime : btime;
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
+    // A fixed time per move is used to its end; under a clock the time share decides.
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime);
+        game.stopDepthForMove = 1;
+        game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
         // Moves to go count from this move on, whatever the game's length so far: with a control of
@@ -300,10 +308,15 @@ void Uci::Go(int first) {
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
+    tree.stopDepth = game.stopDepthForMove;
+    if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
     tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
+    if (!infinite) game.LimitStrength();
     game.StartST();
     threadStarted = true;
     if (ponder) {

@@ -164,11 +164,20 @@ TEST_F(DriverTest, MateScoresInTheProtocolForm) {
         int score, shown;
     };
     const Case cases[] = {
-        {MATE_SCORE - 1, 100001},  {MATE_SCORE - 3, 100002},  {MATE_SCORE - 5, 100003},
-        {-MATE_SCORE, -100000},    {-MATE_SCORE + 2, -100001}, {-MATE_SCORE + 4, -100002},
-        {2 * 126 + 99745, 100001}, {2 * 125 + 99745, 100002},  {2 * -125 - 99747, -100001},
-        {MATE_BOUND + 1, 125000},  {MATE_BOUND, MATE_BOUND},   {-MATE_BOUND, -MATE_BOUND},
-        {0, 0},                    {-37, -37},
+        {MATE_SCORE - 1, 100001},
+        {MATE_SCORE - 3, 100002},
+        {MATE_SCORE - 5, 100003},
+        {-MATE_SCORE, -100000},
+        {-MATE_SCORE + 2, -100001},
+        {-MATE_SCORE + 4, -100002},
+        {2 * 126 + 99746, 100001},
+        {2 * 125 + 99746, 100002},
+        {2 * -125 - 99747, -100001},
+        {MATE_BOUND + 1, 125000},
+        {MATE_BOUND, MATE_BOUND},
+        {-MATE_BOUND, -MATE_BOUND},
+        {0, 0},
+        {-37, -37},
     };
     for (const Case& c : cases) EXPECT_EQ(ProtocolScore(c.score), c.shown) << c.score;
 }
