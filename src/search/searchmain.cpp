@@ -28,6 +28,7 @@ void SearchTree::SearchMain() {
     if (replist == nullptr) flags &= ~SEARCH_REP;
     startTime = NowMs();
     nodes = qnodes = 0;
+    linesPrinted = 0;
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
@@ -36,6 +37,15 @@ void SearchTree::SearchMain() {
                               (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
         ++iterDepth;
         if (finished) break;
+    }
+    // A search that printed nothing (its answers came from the table, or too shallow for the thinking
+    // output) still shows one line for its position, at the depth of its last complete iteration.
+    const int complete = Stopping() ? iterDepth - 2 : iterDepth - 1;
+    if ((flags & SEARCH_PV) && linesPrinted == 0 && complete >= 1) {
+        const int next = iterDepth;
+        iterDepth = complete;
+        PrintTableLine(bestMove, bestScore);
+        iterDepth = next;
     }
 }
 
@@ -79,6 +89,10 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
             bestScore = e->score;
             bestMove = EntryMove(e);
+            // Shown like a best move found inside the window (outside it the window search asks again).
+            if ((flags & SEARCH_PV) && alpha < bestScore && bestScore < beta &&
+                (depth >= settings.minOut || IsMate(bestScore)))
+                PrintTableLine(bestMove, bestScore);
             return e->score;
         }
         if (iterDepth <= 2 && ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)))
@@ -166,6 +180,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
 }
 
 void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
+    ++linesPrinted;
     if (linePrinter) return linePrinter(*this, score);
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);
