@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "io/inout.h"
 #include "io/optiontable.h"
@@ -123,7 +124,13 @@ bool InOut::StorePath(char* field, size_t room, const OptionTable::Change& chang
                std::strchr(change.fileName, '/')) {
         // Relative to the folder of the configuration file (a file in the current folder: as it stands).
         const char* slash = std::strrchr(change.fileName, '/');
-        n = std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(slash - change.fileName), change.fileName, text);
+        char folder[4096];
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - change.fileName), change.fileName);
+        // The folder as the system names it (no "games/../share" of the installed default's road to it).
+        char real[PATH_MAX];
+        const char* dir = realpath(folder[0] ? folder : "/", real) ? real : folder;
+        n = std::snprintf(path, sizeof path, "%s%s%s", dir, dir[0] && dir[std::strlen(dir) - 1] == '/' ? "" : "/",
+                          text);
     } else {
         n = std::snprintf(path, sizeof path, "%s", text);
     }

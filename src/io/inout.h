@@ -23,6 +23,7 @@ public:
     unsigned long egtbCacheSize = 8;
     int bookLearning = 1;
     int debug = 0;
+    int threads = 1;  // search threads (THREADS, UCI Threads, xboard cores)
     int engineRating = -1;
     int opponentRating = -1;
     int timeLeft = 60000;
@@ -161,7 +162,10 @@ private:
     void AnnotateCommand(char* line);
     void Ping(char* line);
     void Memory(char* line);
+    // "cores N": the number of search threads.
+    void Cores(char* line);
     void Option(char* line);
+    void Help(char* line);
     void Ignore(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets

@@ -51,10 +51,10 @@ void InOut::EngineTurn(char* line) {
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);
-    // What the move cost beyond the time granted to its search: waiting for a pondering to stop, starting
-    // and stopping the thread, the iterations that always complete, making and printing the move.
-    lastGrantedMs = timeMs;
-    NoteMoveOverhead((NowMs() - begin) - timeMs);
+    // What the move cost beyond the time its search had (granted, or less when it ended by itself): waiting
+    // for a pondering to stop, starting and stopping the thread, making and printing the move.
+    lastGrantedMs = static_cast<int>(game->lastSearchMs < timeMs ? game->lastSearchMs : timeMs);
+    NoteMoveOverhead((NowMs() - begin) - lastGrantedMs);
     lastTurnClock = timeLeft;
     clockSinceTurn = false;
     if (result != PLAY_ON) {

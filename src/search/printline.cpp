@@ -51,10 +51,10 @@ void SearchTree::PrintTableLine(Move first, int score) {
         for (int i = 0; i < n; ++i) again = again || seen[i] == pos.code;
         seen[n] = pos.code;
         if (again) break;
-        const HashEntry* e = hashTable ? hashTable->GetPosition(static_cast<uint32_t>(pos.code),
-                                                                static_cast<uint32_t>(pos.code >> 32), gamePly)
-                                       : nullptr;
-        m = e ? EntryMove(e) : NOMOVE;
+        HashEntry found;
+        const bool hit = hashTable && hashTable->GetPosition(static_cast<uint32_t>(pos.code),
+                                                             static_cast<uint32_t>(pos.code >> 32), gamePly, found);
+        m = hit ? EntryMove(&found) : NOMOVE;
     }
     Move moves[MAX_MOVES];
     Move end = Terminator(LINE_HASH);

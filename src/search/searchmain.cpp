@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "search/searchtree.h"
 #include "search/settings.h"
 
@@ -29,15 +30,17 @@ void SearchTree::SearchMain() {
     startTime = NowMs();
     nodes = qnodes = 0;
     linesPrinted = 0;
+    helperNodes = helperQnodes = 0;
+    const bool helped = searchPool.Start(*this);
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || IsMate(bestScore) ||
-                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
     }
+    if (helped) searchPool.Stop(*this);
     // A search that printed nothing (its answers came from the table, or too shallow for the thinking
     // output) still shows one line for its position, at the depth of its last complete iteration.
     const int complete = Stopping() ? iterDepth - 2 : iterDepth - 1;
@@ -80,23 +83,25 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     rec.move = NOMOVE;
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
-    // With the root moves restricted the table's bounds and moves belong to the whole position: its move
-    // only orders the search, and the restricted result is not stored for the position.
-    const bool restricted = rootFilterCount > 0;
-    if (e && !restricted && EntryDepth(e) >= depth) {
-        const uint32_t type = EntryType(e);
-        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
-            bestScore = e->score;
-            bestMove = EntryMove(e);
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
+    // With the root moves restricted (or given the strength control's bonus) the table's bounds and moves
+    // belong to the whole position: its move only orders the search, and the result is not stored for it.
+    const bool restricted = rootFilterCount > 0 || rootNoise > 0;
+    if (e && !restricted && EntryDepth(&found) >= depth) {
+        const uint32_t type = EntryType(&found);
+        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
+            bestScore = found.score;
+            bestMove = EntryMove(&found);
             // Shown like a best move found inside the window (outside it the window search asks again).
             if ((flags & SEARCH_PV) && alpha < bestScore && bestScore < beta &&
                 (depth >= settings.minOut || IsMate(bestScore)))
                 PrintTableLine(bestMove, bestScore);
-            return e->score;
+            return found.score;
         }
-        if (iterDepth <= 2 && ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)))
-            return e->score;
+        if (iterDepth <= 2 &&
+            ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
+            return found.score;
     }
     PlyMoves& pm = plyMoves[0];
     pm.stage = 0;
@@ -127,12 +132,15 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         rec.move = m;
         rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
         const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
+        // The strength control's bonus n: the move is searched as if it scored n more (its window shifted).
+        const int n = RootNoise(m);
         int t;
         if (lineFound) {
-            t = -search(-sign, depth - 1, -result - 1, -result, flags & ~SEARCH_PV, childFifty, 1, line);
-            if (result <= t && t < beta) t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - result - 1, n - result, flags & ~SEARCH_PV, childFifty, 1, line);
+            if (result <= t && t < beta)
+                t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         } else {
-            t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         }
         pos.UndoMove(record);
         if (t <= result || Stopping()) continue;
@@ -187,7 +195,7 @@ void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
     // The score is the side to move's at the root, mate scores in the protocol's form.
     std::printf("  %2d %7d ", iterDepth, ProtocolScore(score));
     // The node sum is printed unsigned so that a long analysis past 2^31 nodes does not show negative counts.
-    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), nodes + qnodes);
+    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), static_cast<uint32_t>(TotalNodes()));
     position->PrintLine(stdout, rootLine);
     funlockfile(stdout);
 }
@@ -212,12 +220,15 @@ void SearchTree::PonderMain() {
         if (settings.post) std::printf("Hint: %s\n", text);
         startTime = NowMs();
         nodes = qnodes = 0;
+        helperNodes = helperQnodes = 0;
+        const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
             const bool finished = stop || IsMate(bestScore);
             ++iterDepth;
             if (finished) break;
         }
+        if (helped) searchPool.Stop(*this);
     }
     if (replist) replist->RemoveLast();
     pos.UndoMove(ponderMove);

@@ -7,8 +7,23 @@
 #include "board/position.h"
 #include "board/replist.h"
 #include "board/types.h"
+#include "eval/evaluation.h"
 
 struct HashEntry;
+class SearchPool;
+
+// A node counter that the thread owning it counts and other threads may read meanwhile.
+struct NodeCounter {
+    std::atomic<uint32_t> value{0};
+    operator uint32_t() const { return value.load(std::memory_order_relaxed); }
+    NodeCounter& operator=(uint32_t v) {
+        value.store(v, std::memory_order_relaxed);
+        return *this;
+    }
+    NodeCounter& operator=(const NodeCounter& other) { return *this = static_cast<uint32_t>(other); }
+    NodeCounter& operator++() { return *this = static_cast<uint32_t>(*this) + 1; }
+    NodeCounter& operator--() { return *this = static_cast<uint32_t>(*this) - 1; }
+};
 
 // Search flags passed down the tree.
 constexpr int SEARCH_REP = 1;
@@ -51,8 +66,8 @@ public:
     int timeForMove = 0;
     RepList* replist = nullptr;
     PlyInfo plies[MAX_PLY];
-    uint32_t nodes = 0;
-    uint32_t qnodes = 0;
+    NodeCounter nodes;
+    NodeCounter qnodes;
     int iterDepth = 0;
     int64_t startTime = 0;  // milliseconds of the steady clock
     int history[2][7][64];
@@ -78,8 +93,12 @@ public:
     bool perftCut = false;    // the last perft was stopped before its end
     // The stop flag is honoured once the iterations up to this depth are complete (3; 1 when time is short).
     int stopDepth = 3;
-    // Milliseconds the first three iterations took in the last search that completed them.
-    int64_t firstItersMs = 0;
+    // Milliseconds after which no new iteration is started in normal play (InitSearch: two thirds of the time).
+    int softTime = 0;
+    // The strength control's randomised move choice: each root move's score gets a bonus from 0 to
+    // rootNoise, fixed for the search by noiseSeed. InitSearch clears it.
+    int rootNoise = 0;
+    uint32_t noiseSeed = 0;
     // The root moves a search is restricted to (legal moves of the root, each once); a count of 0 searches
     // every move. InitSearch clears it: only the caller that asks for a restriction sets it, after InitSearch.
     static constexpr int ROOT_FILTER_SIZE = 256;
@@ -87,6 +106,15 @@ public:
     int rootFilterCount = 0;
     // Thinking lines printed since the search started (SearchMain prints one at the end when there was none).
     int linesPrinted = 0;
+    // This search thread's own evaluation (its scratch and its pawn table).
+    Evaluation evaluator;
+    // 0: the thread that owns the clock, the output, the stop and the move played; 1 and up: helper threads,
+    // which search the same root silently and feed the shared table.
+    int threadIndex = 0;
+    // The pool whose helpers search under this tree's search while it runs (null: none), and the helpers'
+    // node counts of the last search, added when they stopped.
+    SearchPool* helpers = nullptr;
+    uint64_t helperNodes = 0, helperQnodes = 0;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -138,6 +166,15 @@ public:
         }
         return position->InCheck(mover) != CHECK_NONE;
     }
+    // The bonus of a root move under the strength control (0 without it).
+    int RootNoise(Move move) const {
+        if (rootNoise <= 0) return 0;
+        uint32_t h = (noiseSeed ^ (static_cast<uint32_t>(move) * 0x9E3779B1u)) * 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return static_cast<int>(h % static_cast<uint32_t>(rootNoise + 1));
+    }
     // The root move may be searched: no restriction, or the move is one of the listed ones.
     bool RootAllowed(Move move) const {
         if (rootFilterCount == 0) return true;
@@ -149,8 +186,14 @@ public:
     // complete are done.
     bool Stopping() const {
         return iterDepth > stopDepth &&
-               (stop.load(std::memory_order_relaxed) != 0 || uint64_t{nodes} + qnodes >= nodeLimit);
+               (stop.load(std::memory_order_relaxed) != 0 || (nodeLimit != UINT64_MAX && TotalNodes() >= nodeLimit));
     }
+    // Nodes of this search, the helper threads' included.
+    uint64_t TotalNodes() const {
+        return uint64_t{nodes} + qnodes + helperNodes + helperQnodes + (helpers ? HelperNodesNow() : 0);
+    }
+    // Nodes the running helper threads have searched so far.
+    uint64_t HelperNodesNow() const;
 };
 
 // Milliseconds of the steady (wall) clock.

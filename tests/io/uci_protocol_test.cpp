@@ -30,6 +30,9 @@ TEST(UciProtocolTest, Identification) {
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",
         "option name GaviotaTbCache type spin default 8 min 1 max 65536",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2000 min 1000 max 2000",
+        "option name Threads type spin default 1 min 1 max 128",
         "uciok",
     };
     EXPECT_EQ(t.identification, expected);
@@ -77,6 +80,10 @@ TEST(UciProtocolTest, CommandsAndWords) {
               (std::vector<std::string>{"info string received foo", "info string unknown command: foo",
                                         "info string received debug off"}));
     EXPECT_EQ(t.Run("foo bar\n"), std::vector<std::string>{"info string unknown command: foo"});
+    // help names the mode's commands in one info line.
+    EXPECT_EQ(t.Run("help\n"),
+              std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
+                                       "ucinewgame position go stop ponderhit quit"});
     // Blanks of any kind between words; CR-LF line ends; a stray stop, ponderhit and register do nothing.
     EXPECT_EQ(t.Run("  \t debug \t off \r\nstop\nponderhit\nregister later\nucinewgame\n"), std::vector<std::string>{});
     // xboard commands are unknown here and print nothing of that protocol.
