@@ -60,6 +60,8 @@ public:
     // Sets up a position inside the same game (the tables, killers and history stay): the FEN text, or the
     // initial position when fen is null, with the given fifty-move count. -1 leaves the game as it was.
     int SetUp(const char* fen, int fiftyCount);
+    // The position is the initial one (pieces, rights, side; the clocks aside), where the book begins.
+    static bool IsStartPosition(const Position& position);
     int PlayMove(const char* text);
     int PlayMove(Move move);
     bool IsStale();

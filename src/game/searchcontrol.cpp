@@ -138,7 +138,7 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     lastSearchMs = 0;
     Move bookMove = NOMOVE;
     bookAnswer = false;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         // A move of a corrupt or foreign book that cannot be played here leaves the book.
         if (IsLegalMove(bookMove)) {
             move = bookMove;
@@ -181,7 +181,7 @@ void Game::Ponder(int depthLimit) {
     // A limited strength thinks only on its own time.
     if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return;
     Move bookMove = NOMOVE;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         if (IsLegalMove(bookMove)) {
             if (settings.post) book.PrintMoves(position);
             return;

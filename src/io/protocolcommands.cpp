@@ -173,7 +173,8 @@ void InOut::MakeBook(const char* line) {
         std::printf("Use: mkbook <pgnfile> <bookfile> <depth>\n");
         return;
     }
-    book.CreateBook(pgnFile, bookFile, depth);
+    // The new book picks up where the game stands.
+    if (book.CreateBook(pgnFile, bookFile, depth) == 0) book.Follow(game->moves, game->ply);
 }
 
 void InOut::Annotate(const char* line) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "io/engine_process.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string> Startup(const std::string* ini, std::vector<std::string
                                  std::string* features = nullptr) {
     TempDir dir;
     if (ini) dir.Write("kelvane.ini", *ini);
-    for (const std::string& f : extraFiles) dir.Write(f, std::string(97, '\0'));
+    for (const std::string& f : extraFiles) dir.Write(f, testutil::EmptyBookRoot());
     EngineProcess engine(dir.path());
     std::vector<std::string> lines;
     EXPECT_TRUE(engine.ReadStartup(lines));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "io/transcript.h"
 #include "io/uci_transcript.h"
 
@@ -99,7 +100,7 @@ TEST(UciProtocolTest, CommandsAndWords) {
 TEST(UciProtocolTest, Options) {
     UciTranscript t;
     TempDir books;
-    books.Write("book.bin", std::string(200, '\0'));
+    books.Write("book.bin", testutil::EmptyBookRoot());
     const std::string bookPath = books.path() + "/book.bin";
     struct Case {
         std::string command;
@@ -158,7 +159,7 @@ TEST(UciProtocolTest, Options) {
 TEST(UciProtocolTest, BookFileNameWithBlanks) {
     UciTranscript t;
     TempDir books;
-    books.Write("my  book.bin", std::string(200, '\0'));
+    books.Write("my  book.bin", testutil::EmptyBookRoot());
     const std::string path = books.path() + "/my  book.bin";
     EXPECT_EQ(t.Run("setoption name BookFile value " + path + "  \n"),
               std::vector<std::string>{"info string Book " + path + " opened"});
