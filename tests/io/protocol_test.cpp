@@ -74,11 +74,43 @@ TEST(TranscriptTest, HelpFitsOneScreen) {
         }
         all += out[i] + "\n";
     }
-    for (const char* word : {"new", "go", "force", "setboard", "level", " st ", " sd ", "analyze", "exit", "undo",
-                             "remove", "edit", "post", "hard", "easy", "memory", "option", "protover", "ping",
-                             "result", "rating", "perft", "eval", "qeval", "ord", "profile", "book", "mkbook",
-                             "chkbook", "annotate", "uci", "quit", "Book_File", "Book_Learning",
-                             "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB"})
+    for (const char* word : {"new",
+                             "go",
+                             "force",
+                             "setboard",
+                             "level",
+                             " st ",
+                             " sd ",
+                             "analyze",
+                             "exit",
+                             "undo",
+                             "remove",
+                             "edit",
+                             "post",
+                             "hard",
+                             "easy",
+                             "memory",
+                             "option",
+                             "protover",
+                             "ping",
+                             "result",
+                             "rating",
+                             "perft",
+                             "eval",
+                             "qeval",
+                             "ord",
+                             "profile",
+                             "book",
+                             "mkbook",
+                             "chkbook",
+                             "annotate",
+                             "uci",
+                             "quit",
+                             "Book_File",
+                             "Book_Learning",
+                             "Minimum_Output_Depth",
+                             "Tablebase_Path",
+                             "Tablebase_Cache_MB"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
     EXPECT_EQ(t.Quit(), 0);
 }
