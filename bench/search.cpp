@@ -73,7 +73,7 @@ int RunTactics(SearchTree& tree, Position& position, RepList& replist) {
             tree.InitSearch(&position, &replist, 0, 0, 0, 0, depths[k] + 1, 0);
             tree.SearchMain();
             char text[8] = "-";
-            if ((tree.bestMove & 0xFF) != NOMOVE) position.MoveToStringLong(tree.bestMove, text);
+            if (!IsNoMove(tree.bestMove)) position.MoveToStringLong(tree.bestMove, text);
             const bool ok = std::strcmp(text, t.move) == 0;
             solved[k] += ok;
             if (!ok) std::printf("depth %d: %s plays %s, not %s\n", depths[k], t.fen, text, t.move);

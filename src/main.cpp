@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         inout.SetGame(&game);
         // What the engine supports comes before the end of initialisation, so that a GUI reading the
         // features up to "feature done=1" sees them all.
-        InOut::PrintFeatures();
+        InOut::PrintFeatures(true);
         std::printf("feature done=1\n");
 
         static LineReader input(0);

@@ -19,7 +19,15 @@ const char* const kUsage =
     "  --help         print this text\n"
     "  --version      print the name and version\n"
     "  bench [depth]  search the 64 benchmark positions to the depth (default 8, 1 to 63) and print the\n"
-    "                 node count (the build's signature) and the nodes per second\n";
+    "                 node count (the build's signature) and the nodes per second\n"
+    "Commands on standard input, one a line (\"help\" lists them all):\n"
+    "  xboard: xboard, protover 2, new, go, force, setboard FEN, level, st, sd, time, otim, post,\n"
+    "          analyze, exit, undo, option NAME=VALUE, memory MB, and moves such as e2e4 or e7e8q\n"
+    "  tests:  print, perft DEPTH, eval, qeval, book, profile SECONDS, mkbook, chkbook, annotate\n"
+    "  UCI:    a first line \"uci\" switches to UCI for the run: isready, ucinewgame, setoption,\n"
+    "          position startpos|fen FEN [moves ...], go [depth|movetime|wtime ...|infinite], stop,\n"
+    "          ponderhit\n"
+    "  quit:   \"quit\", or the end of input (Ctrl-D at a terminal)\n";
 
 int Bench(int argc, char** argv) {
     int depth = CommandLine::DEFAULT_BENCH_DEPTH;

@@ -7,6 +7,7 @@
 
 #include "board/types.h"
 #include "io/linereader.h"
+#include "io/optiontable.h"
 #include "search/settings.h"
 
 class Game;
@@ -108,8 +109,12 @@ public:
     // The hooks through which the game watches the input while the engine thinks on its move.
     static InputEvent PollThinkingInput(SearchSettings& self);
     static bool AbandonPendingInput(SearchSettings& self);
-    // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
-    static void PrintFeatures();
+    // Prints the feature lines that start-up (withOptions) and "protover" announce (without "feature done=1").
+    static void PrintFeatures(bool withOptions);
+    // Stores a path setting's text into field (room bytes); false (and a line) when it does not fit. A path
+    // from a configuration file is read relative to that file's folder; "~/" is the home folder; UCI's
+    // "<empty>" is no path.
+    static bool StorePath(char* field, size_t room, const OptionTable::Change& change, const char* name);
     // Makes the tables follow "memory" and the options once no search runs.
     void ApplyPendingSettings();
     // Adds a measured cost of a move beyond its search (milliseconds) to moveOverhead.
@@ -175,6 +180,7 @@ private:
     void EgtPath(char* line);
     void Memory(char* line);
     void Option(char* line);
+    void Help(char* line);
     void Ignore(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets

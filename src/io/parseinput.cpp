@@ -74,6 +74,7 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "draw", KEEP, BUSY_DONE, &InOut::DrawOffer},
         {MATCH_WORD, "nps", KEEP, BUSY_DONE, &InOut::NodeRate},
         {MATCH_WORD, "egtpath", KEEP, BUSY_LATER, &InOut::EgtPath},
+        {MATCH_WORD, "help", KEEP, BUSY_LATER, &InOut::Help},
         // Words a GUI sends that need no action.
         {MATCH_WORD, "accepted", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "rejected", KEEP, BUSY_DONE, &InOut::Ignore},

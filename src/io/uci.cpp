@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "io/inout.h"
 #include "io/linereader.h"
+#include "io/optiontable.h"
 #include "io/textscan.h"
 
 namespace {
@@ -40,14 +41,14 @@ bool IsGoWord(const char* word) {
 }  // namespace
 
 Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
-    configuredHash = inout.hashSize;
-    configuredMinOut = inout.minOut;
-    configuredLearning = inout.bookLearning;
+    active = this;
+    OptionTable::StoreDefaults(inout, false);
     std::snprintf(bookFile, sizeof bookFile, "%s", inout.bookPath);
     if (endPipe[0] < 0 && pipe2(endPipe, O_NONBLOCK | O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
 }
 
 Uci::~Uci() {
+    if (active == this) active = nullptr;
     SearchTree::searchEnded = nullptr;
     for (int& fd : endPipe) {
         if (fd >= 0) close(fd);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/inout.h"
+#include "io/optiontable.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
 
@@ -84,17 +85,7 @@ void Uci::PrintInfo(SearchTree& tree, int score) {
 void Uci::Identify() {
     std::fputs("id name Kelvane 2.28\n", stdout);
     std::fputs("id author the Kelvane developers\n", stdout);
-    std::printf("option name Hash type spin default %d min %d max %d\n", configuredHash, MIN_HASH_MB, MAX_HASH_MB);
-    std::fputs("option name Clear Hash type button\n", stdout);
-    std::fputs("option name Ponder type check default false\n", stdout);
-    std::fputs("option name OwnBook type check default true\n", stdout);
-    std::printf("option name BookFile type string default %s\n", inout.bookPath[0] ? inout.bookPath : "<empty>");
-    std::printf("option name BookLearning type check default %s\n", configuredLearning ? "true" : "false");
-    const int minOut = configuredMinOut < 0 ? 0 : configuredMinOut > 64 ? 64 : configuredMinOut;
-    std::printf("option name MinOut type spin default %d min 0 max 64\n", minOut);
-    std::printf("option name GaviotaTbPath type string default %s\n", inout.egtbPath[0] ? inout.egtbPath : "<empty>");
-    const unsigned long cache = inout.egtbCacheSize < 1 ? 1 : inout.egtbCacheSize > MAX_TB_CACHE_MB ? MAX_TB_CACHE_MB : inout.egtbCacheSize;
-    std::printf("option name GaviotaTbCache type spin default %lu min 1 max %d\n", cache, MAX_TB_CACHE_MB);
+    OptionTable::PrintUciOptions(inout);
     std::fputs("uciok\n", stdout);
 }
 

@@ -80,3 +80,12 @@ inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t d
 }
 
 extern HashTable* hashTable;
+
+// Mate scores count plies from the root; the table keeps them counted from the stored position, so that an
+// entry gives the true distance wherever the position is met again (another ply, another search).
+inline int ScoreToTable(int score, int ply) {
+    return score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
+}
+inline int ScoreFromTable(int score, int ply) {
+    return score > MATE_BOUND ? score - ply : score < -MATE_BOUND ? score + ply : score;
+}

@@ -83,7 +83,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         int score;
         if (egtbProbe->DoEGTBProbe(pos, score)) {
             parentLine[0] = Terminator(LINE_EGTB);
-            return score;
+            // The tables count the mate from this position, as the transposition table does.
+            return ScoreFromTable(score, ply);
         }
     }
     // 5. Check code of the side to move.
@@ -122,11 +123,12 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
     if (e && repeat < 2 && EntryDepth(e) >= d) {
         const uint32_t type = EntryType(e);
+        const int score = ScoreFromTable(e->score, ply);
         if (type == HASH_EXACT) {
             parentLine[0] = Terminator(LINE_HASH);
-            return e->score;
+            return score;
         }
-        if ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)) return e->score;
+        if ((type == HASH_LOWER && score >= beta) || (type == HASH_UPPER && score <= alpha)) return score;
     }
     // 8. Depth exhausted: quiescence (which counts its own node).
     if (d == 0) {
@@ -151,7 +153,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         pos.side ^= 1;
         plies[ply].flags = 0;
         if (v >= beta) {
-            if (!Stopping() && hashTable) hashTable->AddPosition(keyLow, keyHigh, d, v, NOMOVE, HASH_LOWER, gamePly);
+            if (!Stopping() && hashTable)
+                hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(v, ply), NOMOVE, HASH_LOWER, gamePly);
             parentLine[0] = Terminator(LINE_NULL);
             return v;
         }
@@ -201,7 +204,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
             alpha = t;
             if (t >= beta) {
                 if (!(f & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(m, d, ply);
-                if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, t, m, HASH_LOWER, gamePly);
+                if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(t, ply), m, HASH_LOWER, gamePly);
                 return t;
             }
             bestMove = m;
@@ -214,15 +217,17 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     if (illegal == tried) {
         const int r = check ? ply - MATE_SCORE : 0;
         parentLine[0] = Terminator(check ? LINE_MATE : LINE_STALE);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, r, NOMOVE, HASH_EXACT, gamePly);
+        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, ScoreToTable(r, ply), NOMOVE, HASH_EXACT, gamePly);
         return r;
     }
     if (Stopping()) return alpha;
     if (alpha > alpha0) {
         if (!(bestFlags & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(bestMove, d, ply);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, alpha, bestMove, HASH_EXACT, gamePly);
+        if (hashTable)
+            hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(alpha, ply), bestMove, HASH_EXACT, gamePly);
     } else if (hashTable) {
-        hashTable->AddPosition(keyLow, keyHigh, d, alpha, e ? EntryMove(e) : NOMOVE, HASH_UPPER, gamePly);
+        hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(alpha, ply), e ? EntryMove(e) : NOMOVE, HASH_UPPER,
+                               gamePly);
     }
     return alpha;
 }

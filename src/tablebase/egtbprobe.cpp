@@ -49,7 +49,8 @@ EGTBProbe::~EGTBProbe() {
 }
 
 int EGTBProbe::ScoreOfValue(int d) {
-    if (d >= 1) return 2 * d + 99745;
+    // Mate in n moves (d = 127 - n) mates at ply 2n - 1 from the position probed, mated in n at ply 2n.
+    if (d >= 1) return 2 * d + 99746;
     if (d <= -1) return 2 * d - 99747;
     return 0;
 }

@@ -81,6 +81,10 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out.rfind("Usage: kelvane [--help | --version | bench [depth]]\n", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("kelvane.ini"), std::string::npos);
+    // It names the protocols' commands, the help command and how to quit.
+    for (const char* word : {"\"help\"", "xboard", "setboard", "perft", "\"uci\"", "isready", "position", "stop", "\"quit\"",
+                             "end of input"})
+        EXPECT_NE(o.out.find(word), std::string::npos) << word;
     EXPECT_EQ(o.err, "");
 }
 
