@@ -78,7 +78,8 @@ TEST(TranscriptTest, HelpFitsOneScreen) {
                              "remove", "edit", "post", "hard", "easy", "memory", "option", "protover", "ping",
                              "result", "rating", "perft", "eval", "qeval", "ord", "profile", "book", "mkbook",
                              "chkbook", "annotate", "uci", "quit", "Book_File", "Book_Learning",
-                             "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB"})
+                             "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB", "hint", "bk", "draw", "nps",
+                             "egtpath", "Ctrl-C"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
     EXPECT_EQ(t.Quit(), 0);
 }
