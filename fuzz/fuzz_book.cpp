@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::freopen("/dev/null", "w", stdout)) std::abort();
         return "/tmp/kelvane-fuzz-book-" + std::to_string(getpid()) + ".bin";
     }();
+    // The file lives for one input only: no run leaves it behind in the temporary folder.
+    struct RemoveAtEnd {
+        const std::string& name;
+        ~RemoveAtEnd() { std::remove(name.c_str()); }
+    } removeAtEnd{path};
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);

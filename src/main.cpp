@@ -15,6 +15,7 @@
 #include "io/linereader.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "tablebase/egtbprobe.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::printf("feature done=0\n");
     inout.LoadConfiguration();
     InitBitBoards();
+    searchPool.SetThreads(inout.threads);
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);
     if (inout.egtbPath[0]) egtbProbe = new EGTBProbe(inout.egtbPath, inout.egtbCacheSize);

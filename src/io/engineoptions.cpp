@@ -28,7 +28,12 @@ void InOut::PrintFeatures(bool withOptions) {
         options[0] = 0;
     // sigterm=0: xboard would otherwise send SIGTERM right after "quit", while the engine may still be learning
     // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
-    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 nps=1 egt=\"gaviota\" variants=\"normal\"%s\n", options);
+    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\"%s\n", options);
+}
+
+void InOut::Cores(char* line) {
+    const OptionTable::Row* row = OptionTable::Find(OptionTable::FROM_UCI, "Threads");
+    if (row) OptionTable::Set(*this, *row, OptionTable::FROM_XBOARD, TextScan::SkipBlanks(line + 5));
 }
 
 void InOut::Memory(char* line) {
@@ -70,7 +75,7 @@ void InOut::Help(char*) {
                "  position  setboard FEN   edit   print (the board)\n"
                "  clock     level MOVES MIN[:SEC] INC  st SECONDS  sd DEPTH  time CS  otim CS\n"
                "  thinking  post  nopost  hard (ponder)  easy  analyze  exit (ends analyze)\n"
-               "  settings  memory MB   option NAME=VALUE, NAME one of:\n",
+               "  settings  memory MB  cores N (threads)  option NAME=VALUE, NAME one of:\n",
                stdout);
     char names[1024];
     int n = 0;

@@ -23,6 +23,7 @@ public:
     unsigned long egtbCacheSize = 8;
     int bookLearning = 1;
     int debug = 0;
+    int threads = 1;  // search threads (THREADS, UCI Threads, xboard cores)
     int engineRating = -1;
     int opponentRating = -1;
     int timeLeft = 60000;
@@ -179,6 +180,8 @@ private:
     void NodeRate(char* line);
     void EgtPath(char* line);
     void Memory(char* line);
+    // "cores N": the number of search threads.
+    void Cores(char* line);
     void Option(char* line);
     void Help(char* line);
     void Ignore(char* line);

@@ -12,6 +12,7 @@
 #include "io/textscan.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "tablebase/egtbprobe.h"
 
 namespace {
@@ -105,6 +106,14 @@ const OptionTable::Row OptionTable::kRows[] = {
     {"DEBUG", nullptr, nullptr, nullptr, CHECK, 0, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.debug; },
      [](const Change& c) { c.io.debug = static_cast<int>(c.number); }},
+    // xboard sets it with "cores N" (feature smp=1), not as an option of its dialog.
+    {"THREADS", nullptr, "cores", "Threads", SPIN, 1, 1, SearchPool::MAX_THREADS, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.threads; },
+     [](const Change& c) {
+         c.io.threads = static_cast<int>(c.number);
+         // A count changed during a search takes effect when the next one starts.
+         if (Runtime(c)) searchPool.SetThreads(c.io.threads);
+     }},
 };
 // clang-format on
 const int OptionTable::kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);

@@ -68,6 +68,7 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WHOLE, "remove", STOP, BUSY_ABANDON, &InOut::Remove},
         {MATCH_WHOLE, "edit", STOP, BUSY_ABANDON, &InOut::Edit},
         {MATCH_WORD, "memory", KEEP, BUSY_LATER, &InOut::Memory},
+        {MATCH_WORD, "cores", KEEP, BUSY_DONE, &InOut::Cores},
         {MATCH_WORD, "option", KEEP, BUSY_LATER, &InOut::Option},
         {MATCH_WORD, "hint", KEEP, BUSY_LATER, &InOut::Hint},
         {MATCH_WORD, "bk", KEEP, BUSY_LATER, &InOut::BookList},

@@ -40,7 +40,7 @@ int Append(char* out, int used, int size, const char* format, ...) {
 
 // Nodes, speed and time of the search so far.
 int AppendCounts(char* out, int used, int size, const SearchTree& tree) {
-    const unsigned long long nodes = static_cast<unsigned long long>(tree.nodes) + tree.qnodes;
+    const unsigned long long nodes = tree.TotalNodes();
     const long long ms = NowMs() - tree.startTime;
     const unsigned long long nps = nodes * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1);
     return Append(out, used, size, " nodes %llu nps %llu time %lld", nodes, nps, ms);

@@ -41,7 +41,7 @@ int SearchTree::search(int sign, int depth, int alpha, int beta, int flags, int 
     // extensions) is cut with the static evaluation.
     if (ply >= MAX_PLY - 1) {
         parentLine[0] = Terminator(LINE_QUIESCENCE);
-        return evaluation.EvaluatePos(sign, position);
+        return evaluator.EvaluatePos(sign, position);
     }
     // 3. Repetition and the fifty-move rule.
     if (!(flags & SEARCH_REP) || replist == nullptr)
@@ -120,10 +120,11 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     }
     // 7. Table probe.
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
-    if (e && repeat < 2 && EntryDepth(e) >= d) {
-        const uint32_t type = EntryType(e);
-        const int score = ScoreFromTable(e->score, ply);
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
+    if (e && repeat < 2 && EntryDepth(&found) >= d) {
+        const uint32_t type = EntryType(&found);
+        const int score = ScoreFromTable(found.score, ply);
         if (type == HASH_EXACT) {
             parentLine[0] = Terminator(LINE_HASH);
             return score;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "search/searchtree.h"
 #include "search/settings.h"
 
@@ -28,6 +29,8 @@ void SearchTree::SearchMain() {
     if (replist == nullptr) flags &= ~SEARCH_REP;
     startTime = NowMs();
     nodes = qnodes = 0;
+    helperNodes = helperQnodes = 0;
+    const bool helped = searchPool.Start(*this);
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
@@ -37,6 +40,7 @@ void SearchTree::SearchMain() {
         ++iterDepth;
         if (finished) break;
     }
+    if (helped) searchPool.Stop(*this);
 }
 
 int SearchTree::WindowSearch(int sign, int previous, int flags) {
@@ -70,19 +74,20 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     rec.move = NOMOVE;
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
     // With the root moves restricted the table's bounds and moves belong to the whole position: its move
     // only orders the search, and the restricted result is not stored for the position.
     const bool restricted = rootFilterCount > 0;
-    if (e && !restricted && EntryDepth(e) >= depth) {
-        const uint32_t type = EntryType(e);
-        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
-            bestScore = e->score;
-            bestMove = EntryMove(e);
-            return e->score;
+    if (e && !restricted && EntryDepth(&found) >= depth) {
+        const uint32_t type = EntryType(&found);
+        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
+            bestScore = found.score;
+            bestMove = EntryMove(&found);
+            return found.score;
         }
-        if (iterDepth <= 2 && ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)))
-            return e->score;
+        if (iterDepth <= 2 && ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
+            return found.score;
     }
     PlyMoves& pm = plyMoves[0];
     pm.stage = 0;
@@ -172,7 +177,7 @@ void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
     // The score is the side to move's at the root, mate scores in the protocol's form.
     std::printf("  %2d %7d ", iterDepth, ProtocolScore(score));
     // The node sum is printed unsigned so that a long analysis past 2^31 nodes does not show negative counts.
-    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), nodes + qnodes);
+    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), static_cast<uint32_t>(TotalNodes()));
     position->PrintLine(stdout, rootLine);
     funlockfile(stdout);
 }
@@ -197,12 +202,15 @@ void SearchTree::PonderMain() {
         if (settings.post) std::printf("Hint: %s\n", text);
         startTime = NowMs();
         nodes = qnodes = 0;
+        helperNodes = helperQnodes = 0;
+        const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
             const bool finished = stop || IsMate(bestScore);
             ++iterDepth;
             if (finished) break;
         }
+        if (helped) searchPool.Stop(*this);
     }
     if (replist) replist->RemoveLast();
     pos.UndoMove(ponderMove);

@@ -30,6 +30,7 @@ TEST(UciProtocolTest, Identification) {
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",
         "option name GaviotaTbCache type spin default 8 min 1 max 65536",
+        "option name Threads type spin default 1 min 1 max 128",
         "uciok",
     };
     EXPECT_EQ(t.identification, expected);
