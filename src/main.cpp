@@ -34,10 +34,7 @@ int main(int argc, char** argv) {
     if (inout.egtbPath[0]) egtbProbe = new EGTBProbe(inout.egtbPath, inout.egtbCacheSize);
     inout.reloadTablebases = [] { EGTBProbe::Restart(inout.egtbPath, inout.egtbCacheSize, true); };
     if (inout.bookPath[0]) {
-        if (book.Open(inout.bookPath) < 0)
-            std::printf("Can't open book file %s\n", inout.bookPath);
-        else
-            std::printf(book.readOnly ? "Book %s opened (read-only: no learning)\n" : "Book %s opened\n", inout.bookPath);
+        std::printf("%s\n", book.OpenMessage(book.Open(inout.bookPath), inout.bookPath));
     }
     {
         Game game;

@@ -129,11 +129,13 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
-    const int stopDepth = stopDepthForMove;
+    const int stopDepth = stopDepthForMove, softTime = softTimeForMove;
     stopDepthForMove = 3;
+    softTimeForMove = -1;
+    lastSearchMs = 0;
     Move bookMove = NOMOVE;
     bookAnswer = false;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         // A move of a corrupt or foreign book that cannot be played here leaves the book.
         if (IsLegalMove(bookMove)) {
             move = bookMove;
@@ -145,8 +147,15 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
     searchtree.stopDepth = stopDepth;
+    if (softTime >= 0) searchtree.softTime = softTime;
     searchtree.bestMove = NOMOVE;
-    if (StartAndWaitST(timeMs) != 0) {
+    const uint64_t nodeLimit = searchtree.nodeLimit;
+    LimitStrength();
+    const int64_t begin = NowMs();
+    const int abandoned = StartAndWaitST(timeMs);
+    lastSearchMs = NowMs() - begin;
+    searchtree.nodeLimit = nodeLimit;
+    if (abandoned != 0) {
         move = NOMOVE;
         return 1;
     }
@@ -166,8 +175,10 @@ void Game::Analyze(int depthLimit) {
 }
 
 void Game::Ponder(int depthLimit) {
+    // A limited strength thinks only on its own time.
+    if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return;
     Move bookMove = NOMOVE;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         if (IsLegalMove(bookMove)) {
             if (settings.post) book.PrintMoves(position);
             return;

@@ -79,10 +79,11 @@ void InOut::EngineTurn(char* line) {
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);
-    // What the move cost beyond the time granted to its search: waiting for a pondering to stop, starting
-    // and stopping the thread, the iterations that always complete, making and printing the move.
-    lastGrantedMs = timeMs;
-    if (nodeRate == 0) NoteMoveOverhead((NowMs() - begin) - timeMs);
+    // What the move cost beyond the time its search had (granted, or less when it ended by itself): waiting
+    // for a pondering to stop, starting and stopping the thread, making and printing the move. Under "nps"
+    // the time is counted in nodes, and nothing is measured.
+    lastGrantedMs = static_cast<int>(game->lastSearchMs < timeMs ? game->lastSearchMs : timeMs);
+    if (nodeRate == 0) NoteMoveOverhead((NowMs() - begin) - lastGrantedMs);
     lastTurnClock = nodeRate == 0 ? timeLeft : -1;
     clockSinceTurn = false;
     if (result != PLAY_ON) {
@@ -206,7 +207,8 @@ void InOut::MakeBook(const char* line) {
         std::printf("Use: mkbook <pgnfile> <bookfile> <depth>\n");
         return;
     }
-    book.CreateBook(pgnFile, bookFile, depth);
+    // The new book picks up where the game stands.
+    if (book.CreateBook(pgnFile, bookFile, depth) == 0) book.Follow(game->moves, game->ply);
 }
 
 void InOut::Annotate(const char* line) {

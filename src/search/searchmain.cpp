@@ -34,9 +34,8 @@ void SearchTree::SearchMain() {
     while (iterDepth < maxDepth) {
         WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || IsMate(bestScore) ||
-                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
     }
@@ -76,9 +75,9 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
     HashEntry found;
     HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
-    // With the root moves restricted the table's bounds and moves belong to the whole position: its move
-    // only orders the search, and the restricted result is not stored for the position.
-    const bool restricted = rootFilterCount > 0;
+    // With the root moves restricted (or given the strength control's bonus) the table's bounds and moves
+    // belong to the whole position: its move only orders the search, and the result is not stored for it.
+    const bool restricted = rootFilterCount > 0 || rootNoise > 0;
     if (e && !restricted && EntryDepth(&found) >= depth) {
         const uint32_t type = EntryType(&found);
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
@@ -118,12 +117,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         rec.move = m;
         rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
         const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
+        // The strength control's bonus n: the move is searched as if it scored n more (its window shifted).
+        const int n = RootNoise(m);
         int t;
         if (lineFound) {
-            t = -search(-sign, depth - 1, -result - 1, -result, flags & ~SEARCH_PV, childFifty, 1, line);
-            if (result <= t && t < beta) t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - result - 1, n - result, flags & ~SEARCH_PV, childFifty, 1, line);
+            if (result <= t && t < beta) t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         } else {
-            t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         }
         pos.UndoMove(record);
         if (t <= result || Stopping()) continue;

@@ -93,8 +93,12 @@ public:
     bool perftCut = false;    // the last perft was stopped before its end
     // The stop flag is honoured once the iterations up to this depth are complete (3; 1 when time is short).
     int stopDepth = 3;
-    // Milliseconds the first three iterations took in the last search that completed them.
-    int64_t firstItersMs = 0;
+    // Milliseconds after which no new iteration is started in normal play (InitSearch: two thirds of the time).
+    int softTime = 0;
+    // The strength control's randomised move choice: each root move's score gets a bonus from 0 to
+    // rootNoise, fixed for the search by noiseSeed. InitSearch clears it.
+    int rootNoise = 0;
+    uint32_t noiseSeed = 0;
     // The root moves a search is restricted to (legal moves of the root, each once); a count of 0 searches
     // every move. InitSearch clears it: only the caller that asks for a restriction sets it, after InitSearch.
     static constexpr int ROOT_FILTER_SIZE = 256;
@@ -157,6 +161,15 @@ public:
             if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
         }
         return position->InCheck(mover) != CHECK_NONE;
+    }
+    // The bonus of a root move under the strength control (0 without it).
+    int RootNoise(Move move) const {
+        if (rootNoise <= 0) return 0;
+        uint32_t h = (noiseSeed ^ (static_cast<uint32_t>(move) * 0x9E3779B1u)) * 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return static_cast<int>(h % static_cast<uint32_t>(rootNoise + 1));
     }
     // The root move may be searched: no restriction, or the move is one of the listed ones.
     bool RootAllowed(Move move) const {
