@@ -188,7 +188,11 @@ void Game::Ponder(int depthLimit) {
     // Predict the opponent's reply with a shallow search on this thread.
     searchtree.InitSearch(&position, &replist, fifty, ply, 0, 0, 3, scores[ply]);
     searchtree.bestMove = NOMOVE;
+    // Its lines would show the opponent's view of the position: the prediction is searched without them.
+    const int post = settings.post;
+    settings.post = 0;
     searchtree.SearchMain();
+    settings.post = post;
     const Move predicted = searchtree.bestMove;
     searchtree.maxDepth = depthLimit;
     searchtree.ponderMove.move = predicted;

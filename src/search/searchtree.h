@@ -104,6 +104,8 @@ public:
     static constexpr int ROOT_FILTER_SIZE = 256;
     Move rootFilter[ROOT_FILTER_SIZE] = {};
     int rootFilterCount = 0;
+    // Thinking lines printed since the search started (SearchMain prints one at the end when there was none).
+    int linesPrinted = 0;
     // This search thread's own evaluation (its scratch and its pawn table).
     Evaluation evaluator;
     // 0: the thread that owns the clock, the output, the stop and the move played; 1 and up: helper threads,
@@ -138,6 +140,8 @@ public:
     int CaptureValue(Move move) const;
     void saveLine(Move* parentLine, Move move, const Move* line);
     void PrintThinkingLine(int sign, int score);
+    // Prints a thinking line of first and the table's moves after it (a root answer from the table).
+    void PrintTableLine(Move first, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
     void ResetKillersAndHistory();
     void PrintOrdinatedMoves();

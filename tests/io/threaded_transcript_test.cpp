@@ -129,7 +129,8 @@ TEST_F(ThreadedTranscriptTest, FixedTimeIsUsed) {
     t.engine().Send("go\n");
     Position pos;
     const std::string reply = ReadMove(t);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
     EXPECT_GE(ms, 950);
     EXPECT_EQ(t.Quit(), 0);

@@ -82,8 +82,9 @@ TEST(UciProtocolTest, CommandsAndWords) {
                                         "info string received debug off"}));
     EXPECT_EQ(t.Run("foo bar\n"), std::vector<std::string>{"info string unknown command: foo"});
     // help names the mode's commands in one info line.
-    EXPECT_EQ(t.Run("help\n"), std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
-                                                        "ucinewgame position go stop ponderhit quit"});
+    EXPECT_EQ(t.Run("help\n"),
+              std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
+                                       "ucinewgame position go stop ponderhit quit"});
     // Blanks of any kind between words; CR-LF line ends; a stray stop, ponderhit and register do nothing.
     EXPECT_EQ(t.Run("  \t debug \t off \r\nstop\nponderhit\nregister later\nucinewgame\n"), std::vector<std::string>{});
     // xboard commands are unknown here and print nothing of that protocol.
