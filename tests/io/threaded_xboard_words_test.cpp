@@ -106,8 +106,8 @@ TEST_F(ThreadedXboardWordsTest, NewRemovesTheDepthLimit) {
     Transcript t;
     t.engine().Send("sd 2\nnew\npost\nlevel 0 1 0\ngo\n");
     std::vector<std::string> seen;
-    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return IsMoveLine(l) || ThinkingDepth(l) >= 4; },
-                                     seen, kMoveTimeoutMs));
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return IsMoveLine(l) || ThinkingDepth(l) >= 4; }, seen,
+                                     kMoveTimeoutMs));
     EXPECT_GE(ThinkingDepth(seen.back()), 4) << seen.back();
     t.engine().Send("?\n");
     EXPECT_TRUE(LegalIn(After({}), ReadMove(t)));
@@ -199,8 +199,9 @@ TEST_F(ThreadedXboardWordsTest, DrawOffers) {
 // nps: the move's time is counted in nodes (st seconds x rate); the wall clock does not end the search.
 TEST_F(ThreadedXboardWordsTest, NodeRateLimitsTheSearch) {
     Transcript t;
-    t.engine().Send("new\nforce\nsetboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\npost\n"
-                    "option Minimum Output Depth=1\nnps 1\nst 20000\ngo\n");
+    t.engine().Send(
+        "new\nforce\nsetboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\npost\n"
+        "option Minimum Output Depth=1\nnps 1\nst 20000\ngo\n");
     std::vector<std::string> before;
     const std::string move = ReadMove(t, &before);
     ASSERT_FALSE(move.empty());
