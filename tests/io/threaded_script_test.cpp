@@ -93,7 +93,9 @@ TEST_F(ThreadedScriptTest, PipedProfileRunsThroughTheList) {
         const std::vector<std::string> out = AfterStartup(Pipe(script));
         EXPECT_EQ(Count(out, "Position "), 64u) << script;
         ASSERT_FALSE(out.empty());
-        if (std::string(script).find("ping") != std::string::npos) EXPECT_EQ(out.back(), "pong 1");
+        if (std::string(script).find("ping") != std::string::npos) {
+            EXPECT_EQ(out.back(), "pong 1");
+        }
     }
 }
 
