@@ -68,11 +68,8 @@ int Game::WaitForSearch(int timeoutMs) {
             lock.lock();
             switch (event) {
                 case SearchSettings::INPUT_NONE: watching = false; break;
-                // At the end of input a timed search still ends with its move; one without a limit ends now.
-                case SearchSettings::INPUT_ENDED:
-                    if (timeoutMs < 0) return 1;
-                    watching = false;
-                    break;
+                // At the end of input the search ends now: a timed one with its best move so far.
+                case SearchSettings::INPUT_ENDED: return timeoutMs < 0 ? 1 : 0;
                 case SearchSettings::INPUT_ABANDON: return 1;
                 case SearchSettings::INPUT_MOVE_NOW: return 0;
                 case SearchSettings::INPUT_READ: continue;
@@ -203,6 +200,7 @@ void Game::Ponder(int depthLimit) {
     // A forced reply makes the prediction search raise the stop flag; the ponder search starts afresh.
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
+    position.MoveToStringLong(predicted, ponderText);
     pondering = Launch(&SearchTree::PonderThread);
 }
 

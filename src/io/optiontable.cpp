@@ -27,6 +27,7 @@ void EndUciSearch(const OptionTable::Change& c) {
 
 void RestartTablebasesUci(const InOut& io) {
     EGTBProbe::Restart(io.egtbPath, io.egtbCacheSize, false);
+    if (egtbProbe) EGTBProbe::PrintDamaged("info string ");
     if (egtbProbe) Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, io.egtbCacheSize);
 }
 
