@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "eval/pawnhashtable.h"
+#include "game/game.h"
 #include "io/inout.h"
 #include "io/textscan.h"
 #include "io/uci.h"
@@ -26,17 +27,18 @@ void EndUciSearch(const OptionTable::Change& c) {
 
 void RestartTablebasesUci(const InOut& io) {
     EGTBProbe::Restart(io.egtbPath, io.egtbCacheSize, false);
+    if (egtbProbe) EGTBProbe::PrintDamaged("info string ");
     if (egtbProbe) Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, io.egtbCacheSize);
 }
 
 void OpenBookXboard(const InOut& io) {
     if (io.bookPath[0] == 0) {
         book.Open("");  // closes the book
-    } else if (book.Open(io.bookPath) < 0) {
-        std::printf("Can't open book file %s\n", io.bookPath);
-    } else {
-        std::printf("Book %s opened\n", io.bookPath);
+        return;
     }
+    std::printf("%s\n", book.OpenMessage(book.Open(io.bookPath), io.bookPath));
+    // Opened during a game, the book picks up where the game stands.
+    if (io.game) book.Follow(io.game->moves, io.game->ply);
 }
 
 }  // namespace
@@ -81,6 +83,19 @@ const OptionTable::Row OptionTable::kRows[] = {
          if (!InOut::StorePath(c.io.bookPath, sizeof c.io.bookPath, c, "book file")) return;
          if (c.source == FROM_XBOARD) OpenBookXboard(c.io);
      }},
+    {"BOOK_PATH2", "Book_File_2", nullptr, "BookFile2", FILE_NAME, 0, 0, 0, nullptr,
+     [](const InOut& io, long long&, const char*& t) { t = io.bookPath2; },
+     [](const Change& c) {
+         EndUciSearch(c);
+         if (!InOut::StorePath(c.io.bookPath2, sizeof c.io.bookPath2, c, "second book file")) return;
+         if (!Runtime(c)) return;
+         const int status = book.OpenSecond(c.io.bookPath2);
+         if (!c.io.bookPath2[0]) return;
+         if (c.source == FROM_UCI)
+             Uci::InfoString("%s", book.OpenSecondMessage(status, c.io.bookPath2));
+         else
+             std::printf("%s\n", book.OpenSecondMessage(status, c.io.bookPath2));
+     }},
     {"BOOKLEARNING", "Book_Learning", "Book Learning", "BookLearning", CHECK, 1, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.bookLearning; },
      [](const Change& c) { c.io.bookLearning = static_cast<int>(c.number); }},
@@ -106,6 +121,12 @@ const OptionTable::Row OptionTable::kRows[] = {
     {"DEBUG", nullptr, nullptr, nullptr, CHECK, 0, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.debug; },
      [](const Change& c) { c.io.debug = static_cast<int>(c.number); }},
+    {"LIMIT_STRENGTH", "Limit_Strength", nullptr, "UCI_LimitStrength", CHECK, 0, 0, 1, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.limitStrength; },
+     [](const Change& c) { c.io.limitStrength = static_cast<int>(c.number); }},
+    {"ELO", "Elo", nullptr, "UCI_Elo", SPIN, SearchSettings::MAX_ELO, SearchSettings::MIN_ELO, SearchSettings::MAX_ELO, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.elo; },
+     [](const Change& c) { c.io.elo = static_cast<int>(c.number); }},
     // xboard sets it with "cores N" (feature smp=1), not as an option of its dialog.
     {"THREADS", nullptr, "cores", "Threads", SPIN, 1, 1, SearchPool::MAX_THREADS, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.threads; },

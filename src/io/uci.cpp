@@ -175,6 +175,8 @@ bool Uci::Command(const char* text) {
             debug = !(i + 1 < tokenCount && Is(tokens[i + 1], "off"));
         } else if (Is(w, "setoption")) {
             SetOption(i + 1);
+        } else if (Is(w, "help")) {
+            InfoString("UCI commands: uci isready debug setoption register ucinewgame position go stop ponderhit quit");
         } else if (Is(w, "register")) {
             // The engine needs no registration.
         } else if (Is(w, "ucinewgame")) {
@@ -269,9 +271,9 @@ void Uci::Go(int first) {
         return;
     }
     // The book knows nothing of a restriction: it could answer with a move outside the list.
-    if (ownBook && bookFile[0] && !infinite && searchMoveCount == 0) {
+    if (ownBook && book.IsOpen() && !infinite && searchMoveCount == 0) {
         Move bookMove = NOMOVE;
-        if (book.GetNextMove(bookMove, game.position.side) && game.IsLegalMove(bookMove)) {
+        if (book.GetNextMove(bookMove, game.position) && game.IsLegalMove(bookMove)) {
             answer = bookMove;
             InfoString("book move");
             return;
@@ -282,8 +284,13 @@ void Uci::Go(int first) {
     const long long clock = side == WHITE ? wtime : btime;
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
+    // A fixed time per move is used to its end; under a clock the time share decides.
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime);
+        game.stopDepthForMove = 1;
+        game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
         // Moves to go count from this move on, whatever the game's length so far: with a control of
@@ -301,10 +308,15 @@ void Uci::Go(int first) {
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
+    tree.stopDepth = game.stopDepthForMove;
+    if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
     tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
+    if (!infinite) game.LimitStrength();
     game.StartST();
     threadStarted = true;
     if (ponder) {
