@@ -18,6 +18,8 @@ const char* const kBookLearning = "Book Learning";
 const char* const kTablebasePath = "Tablebase Path";
 const char* const kTablebaseCache = "Tablebase Cache MB";
 const char* const kMinOut = "Minimum Output Depth";
+// xboard's Engine Output pane changes this one with its "fewer" and "more" words.
+const char* const kMultiPv = "MultiPV";
 
 constexpr int kMaxTablebaseCache = 65536;
 
@@ -32,10 +34,11 @@ void InOut::PrintFeatures() {
     // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
     std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 nps=0 variants=\"normal\" option=\"%s -file %s\" "
                 "option=\"%s -check %d\" option=\"%s -path %s\" option=\"%s -spin %d 0 %d\" "
-                "option=\"%s -spin %d 0 64\"\n",
+                "option=\"%s -spin %d 0 64\" option=\"%s -spin %d 1 %d\"\n",
                 kBookFile, s.bookPath, kBookLearning, s.bookLearning ? 1 : 0, kTablebasePath, s.egtbPath,
                 kTablebaseCache, Clamp(static_cast<long long>(s.egtbCacheSize), 0, kMaxTablebaseCache),
-                kMaxTablebaseCache, kMinOut, Clamp(s.minOut, 0, 64));
+                kMaxTablebaseCache, kMinOut, Clamp(s.minOut, 0, 64), kMultiPv, s.multiPv.load(),
+                SearchTree::MAX_MULTI_PV);
 }
 
 void InOut::Memory(char* line) {
@@ -84,6 +87,14 @@ void InOut::Option(char* line) {
         tablebasesPending = true;
     } else if (is(kMinOut)) {
         if (isNumber) minOut = Clamp(number, -1000000, 1000000);
+    } else if (is(kMultiPv)) {
+        if (!isNumber) return;
+        multiPv = Clamp(number, 1, SearchTree::MAX_MULTI_PV);
+        // A running analysis starts again with the new number of lines.
+        if (mode == MODE_ANALYZE && game && game->SearchRunning()) {
+            game->StopST();
+            Reanalyze();
+        }
     } else {
         std::printf("Error (unknown option): %.*s\n", static_cast<int>(nameLength < 64 ? nameLength : 64), p);
         return;

@@ -118,6 +118,21 @@ void Uci::SetOption(int first) {
             ownBook = check;
         else
             inout.bookLearning = check;
+    } else if (Is(name, "MultiPV") || Is(name, "Move Overhead")) {
+        if (!isNumber) {
+            InfoString("%s needs a number", name);
+            return;
+        }
+        if (Is(name, "MultiPV"))
+            inout.multiPv = static_cast<int>(number < 1 ? 1 : number > MAX_MULTI_PV ? MAX_MULTI_PV : number);
+        else
+            moveOverhead = static_cast<int>(number < 0 ? 0 : number > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : number);
+    } else if (Is(name, "UCI_AnalyseMode")) {
+        if (check < 0) {
+            InfoString("%s needs true or false", name);
+            return;
+        }
+        analyseMode = check;
     } else if (Is(name, "GaviotaTbPath") || Is(name, "GaviotaTbCache")) {
         if (Is(name, "GaviotaTbCache") && !isNumber) {
             InfoString("GaviotaTbCache needs a number of megabytes");

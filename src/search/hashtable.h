@@ -39,6 +39,8 @@ public:
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
     void ResetHash();
+    // Per mille of the table filled by entries of this age (a sample of the first thousand slots).
+    int Permille(uint32_t age) const;
     HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age);
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
                      uint32_t age);

@@ -17,6 +17,9 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     stopDepth = 3;
     stop = 0;
     rootFilterCount = 0;
+    endOnMate = true;
+    multiPv = 1;
+    multiIndex = 0;
 }
 
 void SearchTree::ResetKillersAndHistory() {

@@ -29,6 +29,8 @@ public:
     // What a move costs beyond its search, as measured from the input line to the "move" line and from the
     // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
     int moveOverhead = 0;
+    // Best lines a search shows (MultiPV); 1 is the normal search.
+    std::atomic<int> multiPv{1};
 
     // The input that arrives while the engine thinks on its own move, as the protocol object sorts it
     // (null: no input is watched). Each hook is called with the settings object it belongs to.
