@@ -12,6 +12,7 @@
 #include "board/replist.h"
 #include "eval/pawnhashtable.h"
 #include "io/inout.h"
+#include "io/textscan.h"
 #include "search/benchpositions.h"
 #include "search/hashtable.h"
 #include "search/searchbench.h"
@@ -73,7 +74,7 @@ int RunTactics(SearchTree& tree, Position& position, RepList& replist) {
             tree.InitSearch(&position, &replist, 0, 0, 0, 0, depths[k] + 1, 0);
             tree.SearchMain();
             char text[8] = "-";
-            if ((tree.bestMove & 0xFF) != NOMOVE) position.MoveToStringLong(tree.bestMove, text);
+            if (!IsNoMove(tree.bestMove)) position.MoveToStringLong(tree.bestMove, text);
             const bool ok = std::strcmp(text, t.move) == 0;
             solved[k] += ok;
             if (!ok) std::printf("depth %d: %s plays %s, not %s\n", depths[k], t.fen, text, t.move);
@@ -97,7 +98,17 @@ int main(int argc, char** argv) {
         static RepList replist;
         return RunTactics(tree, position, replist);
     }
-    const int depth = argc > 1 ? std::atoi(argv[1]) : 8;
+    int depth = 8;
+    if (argc > 1) {
+        const char* p = argv[1];
+        long long value = 0;
+        if (!TextScan::Number(p, value) || *p || value < 1 || value > 63 || (argc > 2 && std::strcmp(argv[2], "v") != 0) ||
+            argc > 3) {
+            std::fprintf(stderr, "Usage: bench_search [depth 1 to 63] [v] | bench_search tactics\n");
+            return 2;
+        }
+        depth = static_cast<int>(value);
+    }
     const bool verbose = argc > 2;
     SearchBench bench;
     bench.Run(depth, verbose);

@@ -164,7 +164,7 @@ void PliesToMate(EGTBProbe* tables, int depth) {
         Position pos(fen.c_str());
         int score = 0;
         tables->DoEGTBProbe(pos, score);
-        optimal += MATE_SCORE - score - 1;
+        optimal += MATE_SCORE - score;  // mate in n moves: 2n - 1 plies
     }
     std::printf("plies to mate over %zu won positions (search depth %d), shortest possible %ld\n", won.size(), depth,
                 optimal);

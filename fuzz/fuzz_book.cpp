@@ -11,12 +11,6 @@
 #include "board/position.h"
 #include "book/book.h"
 
-namespace {
-
-bool Legal(Position& pos, Move m) { return pos.IsLegal(m); }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
         InitBitBoards();
@@ -24,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::freopen("/dev/null", "w", stdout)) std::abort();
         return "/tmp/kelvane-fuzz-book-" + std::to_string(getpid()) + ".bin";
     }();
+    // The file lives for one input only: no run leaves it behind in the temporary folder.
+    struct RemoveAtEnd {
+        const std::string& name;
+        ~RemoveAtEnd() { std::remove(name.c_str()); }
+    } removeAtEnd{path};
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
@@ -35,10 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int ply = 0; ply < 200 && b.inBook; ++ply) {
         Move m = NOMOVE;
         if (!b.GetNextMove(m, pos.side)) break;
-        if (!Legal(pos, m)) break;
         MoveStruct r;
         r.move = m;
-        pos.MakeMove(r);
+        if (pos.MakeIfLegal(r) < 0) break;
         b.PlayMove(m);
     }
     b.PrintMoves(pos);
@@ -48,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Move game[5];
     const char* text[4] = {"e2e4", "e7e5", "g1f3", "b8c6"};
     for (int i = 0; i < 4; ++i) {
-        start.StringLongToMove(text[i], &game[i]);
+        game[i] = start.LegalMoveFromText(text[i]);
         MoveStruct r;
         r.move = game[i];
         start.MakeMove(r);

@@ -10,6 +10,7 @@
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
 #include "io/inout.h"
+#include "io/textscan.h"
 #include "search/hashtable.h"
 
 namespace {
@@ -17,7 +18,10 @@ namespace {
 bool Skipped(const char* line) {
     for (const char* prefix : {"profile", "mkbook", "chkbook", "annotate", "memory", "option"})
         if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return true;
-    if (std::strncmp(line, "perft", 5) == 0 && std::atoi(line + 5) > 3) return true;
+    // The depth read as the engine reads it (a number too long saturates), so no overflow lets a deep one by.
+    const char* depth = line + 5;
+    long long value = 0;
+    if (std::strncmp(line, "perft", 5) == 0 && TextScan::Number(depth, value) && value > 3) return true;
     return false;
 }
 

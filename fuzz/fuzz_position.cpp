@@ -33,13 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Move texts: four characters at a time, played when pseudo-legal and legal.
     for (size_t i = 0; i + 4 <= moves.size(); i += 5) {
-        Move m;
-        pos.StringLongToMove(moves.c_str() + i, &m);
-        if (!pos.IsPseudoLegal(m)) continue;
         MoveStruct r;
-        r.move = m;
-        pos.MakeMove(r);
-        if (pos.InCheck(pos.side ^ 1)) pos.UndoMove(r);
+        pos.StringLongToMove(moves.c_str() + i, &r.move);
+        pos.MakeIfLegal(r);
     }
     return 0;
 }

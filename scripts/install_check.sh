@@ -86,6 +86,15 @@ grep -q 'myname="Kelvane 2.28"' "$work/xboard.debug" || fail "xboard did not see
 if grep -q "No configuration file!" "$work/xboard.debug"; then fail "the engine did not find its installed configuration"; fi
 grep -qF "Book $prefix/share/games/kelvane/kelvane-book.bin opened" "$work/xboard.debug" ||
   fail "the engine did not open the installed book"
+# A copy of the installed configuration and book in the user's folder plays its own copy of the book: the
+# configuration names the book relative to its own folder.
+userconf="$work/home2/.config/kelvane"
+mkdir -p "$userconf" "$work/run2"
+cp "$prefix/share/games/kelvane/kelvane.ini" "$prefix/share/games/kelvane/kelvane-book.bin" "$userconf/"
+grep -qx "BOOK_PATH kelvane-book.bin" "$userconf/kelvane.ini" || fail "the installed configuration does not name its book by its file name"
+copied="$(cd "$work/run2" && printf 'quit\n' | env -u XDG_CONFIG_HOME HOME="$work/home2" "$prefix/games/kelvane" 2>&1)"
+grep -qxF "Book $userconf/kelvane-book.bin opened" <<<"$copied" ||
+  fail "a copied configuration did not open its copied book: $(grep -i book <<<"$copied" | head -2)"
 # xboard's engine list: with the plugin folder in place, -autoInstall adds the engine named by the plugin file
 # (an engine given with -fcp alone is not added to it).
 listed=no
@@ -95,4 +104,4 @@ if [ "$mounted" = yes ]; then
     fail "xboard's engine list lacks the installed engine"
   listed=yes
 fi
-echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration and book$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"
+echo "install check: passed (prefix layout, plugin file and logo$([ "$mounted" = yes ] && echo ' in the system plugin folder'), a game under xboard with the installed configuration and book, a copied pair plays its copy$([ "$listed" = yes ] && echo ', Kelvane in the engine list'))"

@@ -13,6 +13,7 @@
 #include "io/linereader.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "tablebase/egtbprobe.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::printf("feature done=0\n");
     inout.LoadConfiguration();
     InitBitBoards();
+    searchPool.SetThreads(inout.threads);
     hashTable = new HashTable(inout.hashSize);
     pawnHashTable = new PawnHashTable(inout.pawnHashSize);
     if (inout.egtbPath[0]) egtbProbe = new EGTBProbe(inout.egtbPath, inout.egtbCacheSize);
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
         inout.SetGame(&game);
         // What the engine supports comes before the end of initialisation, so that a GUI reading the
         // features up to "feature done=1" sees them all.
-        InOut::PrintFeatures();
+        InOut::PrintFeatures(true);
         std::printf("feature done=1\n");
 
         static LineReader input(0);

@@ -183,16 +183,24 @@ int Position::IsMoveChecking(Move move) const {
     return (betweenmask[to][k] & occ & ~kmask) == 0;
 }
 
+int Position::MakeIfKingSafe(MoveStruct& record) {
+    const int flags = MakeMove(record);
+    if (InCheck(side ^ 1) == CHECK_NONE) return flags;
+    UndoMove(record);
+    return -1;
+}
+
+int Position::MakeIfLegal(MoveStruct& record) { return IsPseudoLegal(record.move) ? MakeIfKingSafe(record) : -1; }
+
 bool Position::KeepsKingSafe(Move move) {
     MoveStruct scratch;
     scratch.move = move;
-    MakeMove(scratch);
-    const bool safe = InCheck(side ^ 1) == CHECK_NONE;
+    if (MakeIfKingSafe(scratch) < 0) return false;
     UndoMove(scratch);
-    return safe;
+    return true;
 }
 
-bool Position::IsLegal(Move move) { return !IsNoMove(move) && IsPseudoLegal(move) && KeepsKingSafe(move); }
+bool Position::IsLegal(Move move) { return IsPseudoLegal(move) && KeepsKingSafe(move); }
 
 template int Position::AttackCode<WHITE>(int) const;
 template int Position::AttackCode<BLACK>(int) const;

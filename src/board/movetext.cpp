@@ -65,3 +65,18 @@ int Position::StringLongToMove(const char* text, Move* out) const {
     *out = MoveCode(to, low);
     return 0;
 }
+
+Move Position::LegalMoveFromText(const char* text) {
+    if (!text) return NOMOVE;
+    size_t length = 0;
+    while (text[length] && text[length] != ' ' && text[length] != '\t' && text[length] != '\n' && text[length] != '\r')
+        ++length;
+    if (length != 4 && length != 5) return NOMOVE;
+    // A fifth character names the promotion piece; StringLongToMove would pass over any other.
+    if (length == 5 && !std::strchr("qrbn", text[4])) return NOMOVE;
+    Move move;
+    StringLongToMove(text, &move);
+    // Only a promotion is written with a fifth character.
+    if (IsNoMove(move) || IsPromotion(move) != (length == 5) || !IsLegal(move)) return NOMOVE;
+    return move;
+}

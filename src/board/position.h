@@ -43,7 +43,12 @@ public:
     // Move text.
     void MoveToStringLong(Move move, char* out) const;
     int StringLongToMove(const char* text, Move* out) const;
-    int StringStandardToMove(const char* text, Move* out) const;
+    // Standard notation to a move code; of several pieces that may make the move, the first legal one. The
+    // candidates are tried on this position and taken back, so it is left as it was.
+    int StringStandardToMove(const char* text, Move* out);
+    // The legal move that coordinate text names (as MoveToStringLong writes it: four characters, a lower-case
+    // promotion letter after a pawn's move to the last rank; the text ends there or at a blank), or NOMOVE.
+    Move LegalMoveFromText(const char* text);
 
     // Move generation into a list of room MAX_MOVES; each returns the number of codes written.
     int CaptureMoves(Move* out) const;
@@ -66,6 +71,11 @@ public:
     int MakeMove(MoveStruct& record);
     void UndoMove(const MoveStruct& record);
     void MakeNullMove(MoveStruct& record);
+    // Makes record.move when it is legal here (pseudo-legal, and the mover's king is not left attacked) and
+    // returns MakeMove's flags; otherwise the position stays as it was and the result is -1.
+    int MakeIfLegal(MoveStruct& record);
+    // The same for a move known to be pseudo-legal (a generated one): only the king's safety is tested.
+    int MakeIfKingSafe(MoveStruct& record);
 
     // Attack, check and legality queries.
     int InCheck(int colour) const;
@@ -77,7 +87,7 @@ public:
     int IsMoveChecking(Move move) const;
     // A pseudo-legal move does not leave the mover's king attacked: made, tested and taken back.
     bool KeepsKingSafe(Move move);
-    // A move code is legal here: a move, pseudo-legal, and keeping the mover's king safe.
+    // A move code is legal here: a move, pseudo-legal, and keeping the mover's king safe (made and taken back).
     bool IsLegal(Move move);
 
     // Prints a principal line of records ended by a terminator, as the thinking output shows it.

@@ -18,20 +18,9 @@ int PromotionType(char c) {
     }
 }
 
-// A pseudo-legal candidate that does not leave the mover's king attacked. Of two pieces that can reach
-// the same square, a pinned one is never the piece a correct game means.
-bool Playable(const Position& pos, Move move) {
-    if (!pos.IsPseudoLegal(move)) return false;
-    Position scratch(pos);
-    MoveStruct record;
-    record.move = move;
-    scratch.MakeMove(record);
-    return scratch.InCheck(pos.side) == CHECK_NONE;
-}
-
 }  // namespace
 
-int Position::StringStandardToMove(const char* text, Move* out) const {
+int Position::StringStandardToMove(const char* text, Move* out) {
     // The working copy holds 255 characters; a longer text is cut there (and then fails to name a move).
     char copy[256];
     int L = 0;
@@ -68,7 +57,8 @@ int Position::StringStandardToMove(const char* text, Move* out) const {
                 return -1;
             }
             *out = MoveCode(to, slot);
-            if (Playable(*this, *out)) return 0;
+            // Of two pieces that can reach the square, a pinned one is never the piece a correct game means.
+            if (IsLegal(*out)) return 0;
         }
         return -1;
     }
@@ -95,7 +85,7 @@ int Position::StringStandardToMove(const char* text, Move* out) const {
             int l = low | slot;
             if (!low && FileOf(to) != file && !(pieces(side ^ 1)[0] & squaremask[to])) l |= MOVE_EN_PASSANT;
             *out = MoveCode(to, l);
-            if (Playable(*this, *out)) return 0;
+            if (IsLegal(*out)) return 0;
         }
         return -1;
     }

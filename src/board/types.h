@@ -50,6 +50,16 @@ inline constexpr bool IsStrictEnPassant(int low) { return (low & 0xF0) == MOVE_E
 inline constexpr bool IsCastling(int low) { return low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE; }
 inline constexpr bool IsKingsideCastling(int low) { return low == CASTLE_KINGSIDE; }
 inline constexpr bool IsQueensideCastling(int low) { return low == CASTLE_QUEENSIDE; }
+// The same tests on a whole move code, so that callers need not take the low byte apart themselves.
+inline constexpr int SlotOf(Move m) { return SlotOf(MoveLow(m)); }
+inline constexpr bool IsPlainMove(Move m) { return IsPlainMove(MoveLow(m)); }
+inline constexpr bool IsKingMove(Move m) { return IsKingMove(MoveLow(m)); }
+inline constexpr bool IsPromotion(Move m) { return IsPromotion(MoveLow(m)); }
+inline constexpr int PromotedType(Move m) { return PromotedType(MoveLow(m)); }
+inline constexpr bool IsEnPassant(Move m) { return IsEnPassant(MoveLow(m)); }
+inline constexpr bool IsCastling(Move m) { return IsCastling(MoveLow(m)); }
+inline constexpr bool IsKingsideCastling(Move m) { return IsKingsideCastling(MoveLow(m)); }
+inline constexpr bool IsQueensideCastling(Move m) { return IsQueensideCastling(MoveLow(m)); }
 inline constexpr Move MoveCode(int to, int low) { return static_cast<Move>((to << 8) | low); }
 inline constexpr int PromotionLow(int slot, int type) { return MOVE_PROMOTION + slot + (type << 5); }
 inline constexpr int EnPassantLow(int slot) { return MOVE_EN_PASSANT + slot; }

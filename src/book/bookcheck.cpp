@@ -36,8 +36,7 @@ int Book::CheckMove(int32_t offset, int depth, Move* line, int& errors, int& lin
             text[n++] = ' ';
             MoveStruct record;
             record.move = line[k];
-            pos.MakeMove(record);
-            if (pos.InCheck(pos.side ^ 1)) {
+            if (pos.MakeIfKingSafe(record) < 0) {
                 ++errors;
                 std::printf("%.*s\n", n, text);
                 return -1;

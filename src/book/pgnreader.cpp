@@ -48,11 +48,9 @@ int PlayToken(Position& pos, const char* token, Move* moves, int j, int capacity
     if (j + 1 >= capacity) return -5;
     Move m;
     if (pos.StringStandardToMove(token, &m) != 0) return -5;
-    const int mover = pos.side;
     MoveStruct record;
     record.move = m;
-    pos.MakeMove(record);
-    if (pos.InCheck(mover)) return -6;
+    if (pos.MakeIfLegal(record) < 0) return -6;
     moves[j] = m;
     return 0;
 }

@@ -13,6 +13,8 @@ public:
     int pawnPhase = 0;                   // all pawns in steps of 4
     // Holds the pawn score of the last position when no pawn hash table is there (or it has no entries).
     PawnHashEntry ownEntry{};
+    // The pawn hash table this evaluation uses: the engine's table, or one of a search thread's own.
+    PawnHashTable* const* pawnTable = &pawnHashTable;
 
     Evaluation() {}
     virtual ~Evaluation() {}

@@ -7,7 +7,7 @@
 
 PawnHashTable* pawnHashTable = nullptr;
 
-PawnHashTable::PawnHashTable(int megabytes) {
+PawnHashTable::PawnHashTable(int megabytes, bool report) {
     const uint64_t wanted = megabytes > 0 ? static_cast<uint64_t>(megabytes) * 65536 : 0;
     if (wanted > 0) {
         // An entry count beyond 32 bits cannot be indexed: treat it as memory we cannot get.
@@ -24,7 +24,7 @@ PawnHashTable::PawnHashTable(int megabytes) {
             if ((count & (count - 1)) == 0) mask = count - 1;
         }
     }
-    std::printf("Pawn Hash entries = %d\n", static_cast<int>(count));
+    if (report) std::printf("Pawn Hash entries = %d\n", static_cast<int>(count));
     ResetPawnHash();
 }
 

@@ -21,7 +21,8 @@ public:
     uint32_t count = 0;  // 0 when the table could not be allocated: the evaluation then works uncached
     uint32_t mask = 0;   // count - 1 when count is a power of two (the index is then a mask), else 0
 
-    explicit PawnHashTable(int megabytes);
+    // Allocates and clears the table; report: print the entry count (a failure is reported in any case).
+    explicit PawnHashTable(int megabytes, bool report = true);
     virtual ~PawnHashTable();
     PawnHashTable(const PawnHashTable&) = delete;
     PawnHashTable& operator=(const PawnHashTable&) = delete;

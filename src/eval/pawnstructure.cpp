@@ -49,7 +49,7 @@ int Evaluation::ProbePawns() {
     const uint32_t low = static_cast<uint32_t>(all), high = static_cast<uint32_t>(all >> 32);
     const uint32_t wlow = static_cast<uint32_t>(white), whigh = static_cast<uint32_t>(white >> 32);
     const uint8_t phase = static_cast<uint8_t>(whitePhase | (blackPhase << 4));
-    const PawnHashTable* table = pawnHashTable;
+    const PawnHashTable* table = *pawnTable;
     PawnHashEntry* e = &ownEntry;
     if (table != nullptr && table->count != 0) {
         e = table->Slot(pos->pawncode);

@@ -75,12 +75,10 @@ bool Game::TestResign() {
 
 bool Game::IsLegalMove(Move move) { return position.IsLegal(move); }
 
-bool Game::KeepsKingSafe(Move move) { return position.KeepsKingSafe(move); }
-
 Move Game::FirstLegalMove() {
     Move list[MAX_MOVES];
     const int n = position.AllMoves(list, position.InCheck(position.side));
     for (int i = 0; i < n; ++i)
-        if (KeepsKingSafe(list[i])) return list[i];
+        if (position.KeepsKingSafe(list[i])) return list[i];
     return NOMOVE;
 }

@@ -95,8 +95,6 @@ public:
 
     // True when the move is a real, legal move in the current position.
     bool IsLegalMove(Move move);
-    // A pseudo-legal move that does not leave the mover's king attacked.
-    bool KeepsKingSafe(Move move);
     // The first legal move of the generator's list, or NOMOVE.
     Move FirstLegalMove();
 

@@ -8,21 +8,17 @@
 
 int Game::PlayMove(const char* text) {
     if (ply >= MAX_GAME_PLY) return PLAY_RECORD_FULL;
-    position.StringLongToMove(text, &moves[ply].move);
-    if (!position.IsPseudoLegal(moves[ply].move)) {
-        position.Print(stdout);
-        return PLAY_ILLEGAL;
-    }
-    return PlayMove(moves[ply].move);
+    Move move;
+    position.StringLongToMove(text, &move);
+    return PlayMove(move);
 }
 
 int Game::PlayMove(Move move) {
     if (ply >= MAX_GAME_PLY) return PLAY_RECORD_FULL;
     MoveStruct& record = moves[ply];
     record.move = move;
-    const int flags = position.MakeMove(record);
-    if (position.InCheck(position.side ^ 1)) {
-        position.UndoMove(record);
+    const int flags = position.MakeIfLegal(record);
+    if (flags < 0) {
         position.Print(stdout);
         return PLAY_ILLEGAL;
     }

@@ -22,10 +22,11 @@ bool ReadClock(const char* text, int unitMs, int& field) {
 
 void InOut::XboardLine(char*) { std::printf("feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"\n"); }
 
-// The features are repeated for a GUI that reads them only after "protover"; "feature done=1" was printed
-// at start-up and is not repeated, since a GUI may take every "feature done=1" as the start of a new
-// session (pychess then sends "new" again, which can arrive after its first "go").
-void InOut::ProtocolVersion(char*) { PrintFeatures(); }
+// The features are repeated for a GUI that reads them only after "protover", but not the options, which a GUI
+// would list twice; "feature done=1" was printed at start-up and is not repeated, since a GUI may take every
+// "feature done=1" as the start of a new session (pychess then sends "new" again, which can arrive after its
+// first "go").
+void InOut::ProtocolVersion(char*) { PrintFeatures(false); }
 
 void InOut::PerftCommand(char* line) { Perft(line); }
 void InOut::SetBoardCommand(char* line) { SetBoard(line); }

@@ -1,5 +1,5 @@
 // The program's command line: without arguments the program is the xboard engine; "--help", "--version"
-// and "bench [depth]" print and end the program.
+// and "bench [depth [threads [hash]]]" print and end the program.
 #pragma once
 
 class CommandLine {

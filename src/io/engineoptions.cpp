@@ -7,38 +7,33 @@
 #include "eval/pawnhashtable.h"
 #include "game/game.h"
 #include "io/inout.h"
+#include "io/optiontable.h"
 #include "io/textscan.h"
 #include "search/hashtable.h"
 
 namespace {
 
-// The options a GUI can set, as declared in the feature line.
-const char* const kBookFile = "Book File";
-const char* const kBookLearning = "Book Learning";
-const char* const kTablebasePath = "Tablebase Path";
-const char* const kTablebaseCache = "Tablebase Cache MB";
-const char* const kMinOut = "Minimum Output Depth";
-// xboard's Engine Output pane changes this one with its "fewer" and "more" words.
-const char* const kMultiPv = "MultiPV";
-
-constexpr int kMaxTablebaseCache = 65536;
-
-int Clamp(long long v, int low, int high) { return static_cast<int>(v < low ? low : v > high ? high : v); }
+int Clamp(long long v, long long low, long long high) { return static_cast<int>(v < low ? low : v > high ? high : v); }
 
 }  // namespace
 
-void InOut::PrintFeatures() {
+void InOut::PrintFeatures(bool withOptions) {
     std::printf("feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"\n");
-    const InOut& s = inout;
+    // The options go out once (at start-up): xboard adds every option it is sent to its dialog, again
+    // when it comes again.
+    static char options[1 << 15];
+    if (withOptions)
+        OptionTable::XboardOptions(inout, options, sizeof options);
+    else
+        options[0] = 0;
     // sigterm=0: xboard would otherwise send SIGTERM right after "quit", while the engine may still be learning
     // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
-    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 nps=0 variants=\"normal\" option=\"%s -file %s\" "
-                "option=\"%s -check %d\" option=\"%s -path %s\" option=\"%s -spin %d 0 %d\" "
-                "option=\"%s -spin %d 0 64\" option=\"%s -spin %d 1 %d\"\n",
-                kBookFile, s.bookPath, kBookLearning, s.bookLearning ? 1 : 0, kTablebasePath, s.egtbPath,
-                kTablebaseCache, Clamp(static_cast<long long>(s.egtbCacheSize), 0, kMaxTablebaseCache),
-                kMaxTablebaseCache, kMinOut, Clamp(s.minOut, 0, 64), kMultiPv, s.multiPv.load(),
-                SearchTree::MAX_MULTI_PV);
+    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=0 variants=\"normal\"%s\n", options);
+}
+
+void InOut::Cores(char* line) {
+    const OptionTable::Row* row = OptionTable::Find(OptionTable::FROM_UCI, "Threads");
+    if (row) OptionTable::Set(*this, *row, OptionTable::FROM_XBOARD, TextScan::SkipBlanks(line + 5));
 }
 
 void InOut::Memory(char* line) {
@@ -63,43 +58,44 @@ void InOut::Option(char* line) {
         while (n > 0 && TextScan::IsBlank(v[n - 1])) --n;
         std::memcpy(value, v, n < sizeof value - 1 ? n : sizeof value - 1);
     }
-    auto is = [&](const char* name) { return nameLength == std::strlen(name) && !std::strncmp(p, name, nameLength); };
-    const char* v = value;
-    long long number = 0;
-    const bool isNumber = TextScan::Number(v, number);
-    if (is(kBookFile)) {
-        std::strcpy(bookPath, value);
-        if (bookPath[0] == 0) {
-            book.Open("");  // closes the book
-        } else if (book.Open(bookPath) < 0) {
-            std::printf("Can't open book file %s\n", bookPath);
-        } else {
-            std::printf("Book %s opened\n", bookPath);
-        }
-    } else if (is(kBookLearning)) {
-        bookLearning = isNumber && number == 1;
-    } else if (is(kTablebasePath)) {
-        std::strcpy(egtbPath, value);
-        tablebasesPending = true;
-    } else if (is(kTablebaseCache)) {
-        if (!isNumber) return;
-        egtbCacheSize = static_cast<unsigned long>(Clamp(number, 0, kMaxTablebaseCache));
-        tablebasesPending = true;
-    } else if (is(kMinOut)) {
-        if (isNumber) minOut = Clamp(number, -1000000, 1000000);
-    } else if (is(kMultiPv)) {
-        if (!isNumber) return;
-        multiPv = Clamp(number, 1, SearchTree::MAX_MULTI_PV);
-        // A running analysis starts again with the new number of lines.
-        if (mode == MODE_ANALYZE && game && game->SearchRunning()) {
-            game->StopST();
-            Reanalyze();
-        }
-    } else {
+    const OptionTable::Row* row = OptionTable::Find(OptionTable::FROM_XBOARD, p, nameLength);
+    if (!row) {
         std::printf("Error (unknown option): %.*s\n", static_cast<int>(nameLength < 64 ? nameLength : 64), p);
         return;
     }
+    if (!OptionTable::Set(*this, *row, OptionTable::FROM_XBOARD, value)) return;
     if (!game || !game->SearchRunning()) ApplyPendingSettings();
+}
+
+void InOut::Help(char*) {
+    // One screen for a user at the prompt; every line starts with a word no GUI takes for a command.
+    std::fputs("Kelvane 2.28, a chess engine for xboard/WinBoard and UCI. Commands, one a line:\n"
+               "  play      new  go  force  white  black  undo  remove  ? (move now)  quit\n"
+               "            moves in coordinate notation: e2e4, e7e8q\n"
+               "  position  setboard FEN   edit   print (the board)\n"
+               "  clock     level MOVES MIN[:SEC] INC  st SECONDS  sd DEPTH  time CS  otim CS\n"
+               "  thinking  post  nopost  hard (ponder)  easy  analyze  exit (ends analyze)\n"
+               "  settings  memory MB  cores N (threads)  option NAME=VALUE, NAME one of:\n",
+               stdout);
+    char names[1024];
+    int n = 0;
+    for (int i = 0; i < OptionTable::kRowCount; ++i) {
+        const char* name = OptionTable::kRows[i].xboardName;
+        if (!name) continue;
+        const int len = static_cast<int>(std::strlen(name));
+        if (n > 0 && n + len + 2 > 76) {
+            std::printf("           %.*s\n", n, names);
+            n = 0;
+        }
+        n += std::snprintf(names + n, sizeof names - static_cast<size_t>(n), " %s", name);
+    }
+    if (n > 0) std::printf("           %.*s\n", n, names);
+    std::fputs("  gui       xboard  protover N  ping N  result RESULT  rating ENGINE OPPONENT\n"
+               "  tests     perft DEPTH  eval  testeval  qeval  ord  profile SECONDS  book\n"
+               "  books     mkbook PGN BOOK DEPTH  chkbook  annotate PGN OUT SEC DEPTH FROM TO\n"
+               "  uci       a first line \"uci\" switches to UCI for the whole run\n"
+               "  quit      quit, or the end of input (Ctrl-D at a terminal)\n",
+               stdout);
 }
 
 void InOut::ApplyPendingSettings() {
@@ -110,7 +106,8 @@ void InOut::ApplyPendingSettings() {
         const long long cache = egtbPath[0] ? static_cast<long long>(egtbCacheSize) : 0;
         const int wanted = configuredPawnHashSize;
         const int pawn = Clamp(memoryLimit / 8 < wanted ? memoryLimit / 8 : wanted, 1, 4);
-        const int hash = Clamp(memoryLimit - pawn - cache, 1, 256);
+        const OptionTable::Row& hashRow = *OptionTable::Find(OptionTable::FROM_FILE, "HASH_SIZE");
+        const int hash = Clamp(memoryLimit - pawn - cache, hashRow.min, hashRow.max);
         if (hash != hashSize || !hashTable) {
             delete hashTable;
             hashTable = new HashTable(hash);

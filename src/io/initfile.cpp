@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "io/inout.h"
+#include "io/optiontable.h"
 #include "io/textscan.h"
 
 // Where an installed engine finds its default configuration, relative to the directory of the program.
@@ -97,36 +100,43 @@ int InOut::ReadInitFile(const char* fileName) {
         const char* p = line;
         if (!TextScan::Word(p, key, sizeof key) || !TextScan::Word(p, value, sizeof value)) continue;
         if (key[0] == '#') continue;
-        const char* v = value;
-        long long number = 0;
-        const bool isNumber = TextScan::Number(v, number);
-        if (!std::strcmp(key, "HASH_SIZE")) {
-            // Compared as an unsigned number: a negative size is taken as a very large one.
-            if (isNumber) {
-                const unsigned long long u = static_cast<unsigned long long>(number);
-                hashSize = u < 4 ? 4 : u > 256 ? 256 : static_cast<int>(u);
-            }
-        } else if (!std::strcmp(key, "PAWN_HASH_SIZE")) {
-            if (isNumber) {
-                const unsigned long long u = static_cast<unsigned long long>(number);
-                pawnHashSize = configuredPawnHashSize = u == 0 ? 1 : u > 4 ? 4 : static_cast<int>(u);
-            }
-        } else if (!std::strcmp(key, "BOOK_PATH")) {
-            std::strcpy(bookPath, value);
-        } else if (!std::strcmp(key, "EGTB_PATH")) {
-            std::strcpy(egtbPath, value);
-        } else if (!std::strcmp(key, "EGTB_CACHE_SIZE")) {
-            if (isNumber && number >= 0) egtbCacheSize = static_cast<unsigned long>(number);
-        } else if (!std::strcmp(key, "DEBUG")) {
-            debug = isNumber && number == 1;
-        } else if (!std::strcmp(key, "BOOKLEARNING")) {
-            bookLearning = isNumber && number == 1;
-        } else if (!std::strcmp(key, "MINOUT")) {
-            if (isNumber) minOut = static_cast<int>(number < -1000000 ? -1000000 : number > 1000000 ? 1000000 : number);
-        }
+        const OptionTable::Row* row = OptionTable::Find(OptionTable::FROM_FILE, key);
+        if (row)
+            OptionTable::Set(*this, *row, OptionTable::FROM_FILE, value, fileName);
+        else
+            OptionTable::Note(OptionTable::FROM_FILE, "%s: unknown key %s, line skipped", fileName, key);
     }
     if (budget <= 0 && std::getc(file) != EOF)
         std::printf("Configuration file %s: only the first %ld bytes read\n", fileName, MAX_CONFIG_BYTES);
     std::fclose(file);
     return 0;
+}
+
+bool InOut::StorePath(char* field, size_t room, const OptionTable::Change& change, const char* name) {
+    const char* text = change.text;
+    if (change.source == OptionTable::FROM_UCI && !strcasecmp(text, "<empty>")) text = "";
+    char path[4096];
+    int n = -1;
+    const char* home = std::getenv("HOME");
+    if (text[0] == '~' && text[1] == '/' && home && home[0]) {
+        n = std::snprintf(path, sizeof path, "%s%s", home, text + 1);
+    } else if (change.source == OptionTable::FROM_FILE && text[0] && text[0] != '/' && change.fileName &&
+               std::strchr(change.fileName, '/')) {
+        // Relative to the folder of the configuration file (a file in the current folder: as it stands).
+        const char* slash = std::strrchr(change.fileName, '/');
+        char folder[4096];
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - change.fileName), change.fileName);
+        // The folder as the system names it (no "games/../share" of the installed default's road to it).
+        char real[PATH_MAX];
+        const char* dir = realpath(folder[0] ? folder : "/", real) ? real : folder;
+        n = std::snprintf(path, sizeof path, "%s%s%s", dir, dir[0] && dir[std::strlen(dir) - 1] == '/' ? "" : "/", text);
+    } else {
+        n = std::snprintf(path, sizeof path, "%s", text);
+    }
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path || static_cast<size_t>(n) >= room) {
+        OptionTable::Note(change.source, "%s: path too long, not changed", name);
+        return false;
+    }
+    std::snprintf(field, room, "%s", path);
+    return true;
 }

@@ -8,4 +8,5 @@ InOut::InOut() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     pollInput = &InOut::PollThinkingInput;
     abandonPending = &InOut::AbandonPendingInput;
+    OptionTable::StoreDefaults(*this, true);
 }

@@ -7,6 +7,7 @@
 
 #include "board/types.h"
 #include "io/linereader.h"
+#include "io/optiontable.h"
 #include "search/settings.h"
 
 class Game;
@@ -22,6 +23,7 @@ public:
     unsigned long egtbCacheSize = 8;
     int bookLearning = 1;
     int debug = 0;
+    int threads = 1;  // search threads (THREADS, UCI Threads, xboard cores)
     int engineRating = -1;
     int opponentRating = -1;
     int timeLeft = 60000;
@@ -95,8 +97,12 @@ public:
     // The hooks through which the game watches the input while the engine thinks on its move.
     static InputEvent PollThinkingInput(SearchSettings& self);
     static bool AbandonPendingInput(SearchSettings& self);
-    // Prints the feature lines that start-up and "protover" announce (without "feature done=1").
-    static void PrintFeatures();
+    // Prints the feature lines that start-up (withOptions) and "protover" announce (without "feature done=1").
+    static void PrintFeatures(bool withOptions);
+    // Stores a path setting's text into field (room bytes); false (and a line) when it does not fit. A path
+    // from a configuration file is read relative to that file's folder; "~/" is the home folder; UCI's
+    // "<empty>" is no path.
+    static bool StorePath(char* field, size_t room, const OptionTable::Change& change, const char* name);
     // Makes the tables follow "memory" and the options once no search runs.
     void ApplyPendingSettings();
     // Adds a measured cost of a move beyond its search (milliseconds) to moveOverhead.
@@ -156,7 +162,10 @@ private:
     void AnnotateCommand(char* line);
     void Ping(char* line);
     void Memory(char* line);
+    // "cores N": the number of search threads.
+    void Cores(char* line);
     void Option(char* line);
+    void Help(char* line);
     void Ignore(char* line);
     // "." in analysis: the search prints its "stat01:" line.
     void Status(char* line);

@@ -67,7 +67,9 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WHOLE, "remove", STOP, BUSY_ABANDON, &InOut::Remove},
         {MATCH_WHOLE, "edit", STOP, BUSY_ABANDON, &InOut::Edit},
         {MATCH_WORD, "memory", KEEP, BUSY_LATER, &InOut::Memory},
+        {MATCH_WORD, "cores", KEEP, BUSY_DONE, &InOut::Cores},
         {MATCH_WORD, "option", KEEP, BUSY_LATER, &InOut::Option},
+        {MATCH_WORD, "help", KEEP, BUSY_LATER, &InOut::Help},
         // Words a GUI sends that need no action.
         {MATCH_WORD, "accepted", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "rejected", KEEP, BUSY_DONE, &InOut::Ignore},

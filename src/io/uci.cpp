@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "io/inout.h"
 #include "io/linereader.h"
+#include "io/optiontable.h"
 #include "io/textscan.h"
 
 namespace {
@@ -40,14 +41,14 @@ bool IsGoWord(const char* word) {
 }  // namespace
 
 Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
-    configuredHash = inout.hashSize;
-    configuredMinOut = inout.minOut;
-    configuredLearning = inout.bookLearning;
+    active = this;
+    OptionTable::StoreDefaults(inout, false);
     std::snprintf(bookFile, sizeof bookFile, "%s", inout.bookPath);
     if (endPipe[0] < 0 && pipe2(endPipe, O_NONBLOCK | O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
 }
 
 Uci::~Uci() {
+    if (active == this) active = nullptr;
     SearchTree::searchEnded = nullptr;
     SearchTree::progressPrinter = nullptr;
     for (int& fd : endPipe) {
@@ -176,6 +177,8 @@ bool Uci::Command(const char* text) {
             debug = !(i + 1 < tokenCount && Is(tokens[i + 1], "off"));
         } else if (Is(w, "setoption")) {
             SetOption(i + 1);
+        } else if (Is(w, "help")) {
+            InfoString("UCI commands: uci isready debug setoption register ucinewgame position go stop ponderhit quit");
         } else if (Is(w, "register")) {
             // The engine needs no registration.
         } else if (Is(w, "ucinewgame")) {

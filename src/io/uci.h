@@ -15,9 +15,6 @@ public:
     static constexpr int MAX_LINE = LineReader::MAX_LONG_LINE;
     static constexpr int MAX_TOKENS = MAX_LINE / 2 + 1;
     static constexpr int MOVE_TEXT = 8;
-    static constexpr int MIN_HASH_MB = 4;
-    static constexpr int MAX_HASH_MB = 1024;
-    static constexpr int MAX_TB_CACHE_MB = 65536;
 
     Game& game;
     LineReader& input;
@@ -48,7 +45,7 @@ public:
     char moveTexts[Game::MAX_GAME_PLY][MOVE_TEXT] = {};
     int moveCount = 0;
 
-    // Options.
+    // Options (their defaults come from the settings table, io/optiontable.cpp).
     bool ownBook = true;
     bool ponderOption = false;
     // Milliseconds kept back per move for the GUI and the pipe (the engine's own cost is measured).
@@ -57,12 +54,10 @@ public:
     int moveOverhead = DEFAULT_MOVE_OVERHEAD;
     // UCI_AnalyseMode: the GUI analyses; the book is never asked.
     bool analyseMode = false;
-    static constexpr int MAX_MULTI_PV = SearchTree::MAX_MULTI_PV;
     bool debug = false;
-    int configuredHash = 32;
-    int configuredMinOut = 4;
-    int configuredLearning = 1;
     char bookFile[4096] = {};
+    // The mode that runs (null outside it): the settings table's UCI rows act on it.
+    static inline Uci* active = nullptr;
 
     // The line being carried out: a copy as read, and its words (cut out of line).
     char line[MAX_LINE + 2] = {};
@@ -98,6 +93,14 @@ public:
     // Lines printed by PrintInfo in the current search.
     static inline int linesPrinted = 0;
 
+    // Ends a running go: stops and waits for the search, prints the final info and the bestmove.
+    void Finish();
+    void EndSearch() {
+        if (searching) Finish();
+    }
+    void ResizeHash(int megabytes);
+    void OpenBook(const char* path);
+
 private:
     void Identify();
     void NewGame();
@@ -105,11 +108,6 @@ private:
     void Go(int first);
     void PonderHit();
     void SetOption(int first);
-    // Ends a running go: stops and waits for the search, prints the final info and the bestmove.
-    void Finish();
-    void EndSearch() {
-        if (searching) Finish();
-    }
     // Waits while a search runs until a line arrives (true) or the input ends (false).
     bool WaitWhileSearching();
     // Waits up to timeoutMs (negative: without limit) for a line or the end of a search: 1 a line is ready,
@@ -127,6 +125,4 @@ private:
     bool PlayMoves(int first, int from);
     Move PonderMove(Move best);
     void PrintFinalInfo(Move best, bool searched);
-    void ResizeHash(int megabytes);
-    void OpenBook(const char* path);
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/inout.h"
+#include "io/optiontable.h"
 #include "io/uci.h"
 #include "search/hashtable.h"
 
@@ -39,7 +40,7 @@ int Append(char* out, int used, int size, const char* format, ...) {
 
 // Nodes, speed and time of the search so far.
 int AppendCounts(char* out, int used, int size, const SearchTree& tree) {
-    const unsigned long long nodes = static_cast<unsigned long long>(tree.nodes) + tree.qnodes;
+    const unsigned long long nodes = tree.TotalNodes();
     const long long ms = NowMs() - tree.startTime;
     const unsigned long long nps = nodes * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1);
     return Append(out, used, size, " nodes %llu nps %llu time %lld", nodes, nps, ms);
@@ -115,20 +116,7 @@ void Uci::PrintProgress(SearchTree& tree, bool currMove) {
 void Uci::Identify() {
     std::fputs("id name Kelvane 2.28\n", stdout);
     std::fputs("id author the Kelvane developers\n", stdout);
-    std::printf("option name Hash type spin default %d min %d max %d\n", configuredHash, MIN_HASH_MB, MAX_HASH_MB);
-    std::fputs("option name Clear Hash type button\n", stdout);
-    std::fputs("option name Ponder type check default false\n", stdout);
-    std::fputs("option name OwnBook type check default true\n", stdout);
-    std::printf("option name BookFile type string default %s\n", inout.bookPath[0] ? inout.bookPath : "<empty>");
-    std::printf("option name BookLearning type check default %s\n", configuredLearning ? "true" : "false");
-    const int minOut = configuredMinOut < 0 ? 0 : configuredMinOut > 64 ? 64 : configuredMinOut;
-    std::printf("option name MinOut type spin default %d min 0 max 64\n", minOut);
-    std::printf("option name GaviotaTbPath type string default %s\n", inout.egtbPath[0] ? inout.egtbPath : "<empty>");
-    const unsigned long cache = inout.egtbCacheSize < 1 ? 1 : inout.egtbCacheSize > MAX_TB_CACHE_MB ? MAX_TB_CACHE_MB : inout.egtbCacheSize;
-    std::printf("option name GaviotaTbCache type spin default %lu min 1 max %d\n", cache, MAX_TB_CACHE_MB);
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
-    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_MOVE_OVERHEAD, MAX_MOVE_OVERHEAD);
-    std::fputs("option name UCI_AnalyseMode type check default false\n", stdout);
+    OptionTable::PrintUciOptions(inout);
     std::fputs("uciok\n", stdout);
 }
 

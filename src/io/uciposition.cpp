@@ -27,16 +27,7 @@ Move Uci::LegalMove(const char* text) {
     const size_t length = std::strlen(text);
     if (length < 4 || length >= sizeof wanted) return NOMOVE;
     for (size_t i = 0; i <= length; ++i) wanted[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-    Position& pos = game.position;
-    Move list[MAX_MOVES];
-    const int n = pos.AllMoves(list, pos.InCheck(pos.side));
-    char written[MOVE_TEXT];
-    for (int i = 0; i < n; ++i) {
-        written[0] = 0;
-        pos.MoveToStringLong(list[i], written);
-        if (std::strcmp(written, wanted) == 0 && game.KeepsKingSafe(list[i])) return list[i];
-    }
-    return NOMOVE;
+    return game.position.LegalMoveFromText(wanted);
 }
 
 bool Uci::PlayMoves(int first, int from) {

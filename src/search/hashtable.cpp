@@ -52,7 +52,9 @@ int HashTable::Permille(uint32_t age) const {
     if (entries == nullptr) return 0;
     const uint32_t sample = count < 1000 ? count : 1000;
     int used = 0;
-    for (uint32_t i = 0; i < sample; ++i)
-        if (entries[i].info != 0 && (entries[i].info & 0x3f8) == (age & 0x3f8)) ++used;
+    for (uint32_t i = 0; i < sample; ++i) {
+        const uint32_t info = LoadWord(entries[i].info);
+        if (info != 0 && (info & 0x3f8) == (age & 0x3f8)) ++used;
+    }
     return sample ? static_cast<int>(used * 1000 / sample) : 0;
 }

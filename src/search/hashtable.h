@@ -1,5 +1,6 @@
 // The transposition table: one slot per index, keyed by the position key, holding a score bound,
-// the depth that proved it, the best or refuting move and the age.
+// the depth that proved it, the best or refuting move and the age. The search threads share it without a
+// lock: each word is read and written whole, and a slot written by two threads at once fails its key check.
 #pragma once
 #include <cstdint>
 
@@ -11,15 +12,22 @@ constexpr uint32_t HASH_EXACT = 3;
 
 struct HashEntry {
     uint32_t keyLow;
-    uint32_t keyHigh;
-    uint32_t info;  // (move << 16) | (depth << 10) | (age & 0x3f8) | type
+    uint32_t keyCheck;  // the key's high half xor info xor score: a slot mixed from two writes fails the key
+    uint32_t info;      // (move << 16) | (depth << 10) | (age & 0x3f8) | type
     int32_t score;
 };
 
-// Fields of a stored entry.
-inline uint32_t EntryType(const HashEntry* e) { return e->info & 7; }
-inline int EntryDepth(const HashEntry* e) { return static_cast<int>((e->info >> 10) & 63); }
-inline Move EntryMove(const HashEntry* e) { return static_cast<Move>(e->info >> 16); }
+// One word of a slot, read and written whole (other search threads may write the slot meanwhile).
+template <typename T>
+inline T LoadWord(const T& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+template <typename T>
+inline void StoreWord(T& word, T value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+
+// Fields of a stored entry; the info word holds the move, the depth and the type together.
+inline uint32_t EntryType(const HashEntry* e) { return LoadWord(e->info) & 7; }
+inline int EntryDepth(const HashEntry* e) { return static_cast<int>((LoadWord(e->info) >> 10) & 63); }
+inline Move EntryMove(const HashEntry* e) { return static_cast<Move>(LoadWord(e->info) >> 16); }
+inline int EntryScore(const HashEntry* e) { return LoadWord(e->score); }
 
 class HashTable {
 public:
@@ -41,7 +49,13 @@ public:
     void ResetHash();
     // Per mille of the table filled by entries of this age (a sample of the first thousand slots).
     int Permille(uint32_t age) const;
-    HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age);
+    // The slot of the position when it holds the position at this age, else null. The slot stays live (a
+    // later store may change it); found gets the words as they were checked.
+    HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found);
+    HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age) {
+        HashEntry found;
+        return GetPosition(keyLow, keyHigh, age, found);
+    }
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
                      uint32_t age);
     // The slot of a key: keyLow mod count (computed by multiplication, exact for every 32-bit key), or the
@@ -60,10 +74,17 @@ private:
     bool Allocate(int megabytes);
 };
 
-inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age) {
+inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found) {
     if (entries == nullptr) return nullptr;
     HashEntry* e = &entries[Index(keyLow)];
-    if (e->info != 0 && e->keyLow == keyLow && e->keyHigh == keyHigh && (e->info & 0x3f8) == (age & 0x3f8)) return e;
+    found.info = LoadWord(e->info);
+    found.score = LoadWord(e->score);
+    found.keyLow = LoadWord(e->keyLow);
+    found.keyCheck = LoadWord(e->keyCheck);
+    if (found.info != 0 && found.keyLow == keyLow &&
+        (found.keyCheck ^ found.info ^ static_cast<uint32_t>(found.score)) == keyHigh &&
+        (found.info & 0x3f8) == (age & 0x3f8))
+        return e;
     return nullptr;
 }
 
@@ -71,14 +92,23 @@ inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t d
                                    uint32_t type, uint32_t age) {
     if (entries == nullptr) return;
     HashEntry* e = &entries[Index(keyLow)];
-    if (e->info == 0 || e->keyLow != keyLow || e->keyHigh != keyHigh) {
-        e->keyLow = keyLow;
-        e->keyHigh = keyHigh;
-    } else if (depth < ((e->info >> 10) & 63)) {
-        return;
-    }
-    e->info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
-    e->score = score;
+    const uint32_t oldInfo = LoadWord(e->info);
+    const uint32_t oldHigh = LoadWord(e->keyCheck) ^ oldInfo ^ static_cast<uint32_t>(LoadWord(e->score));
+    if (oldInfo != 0 && LoadWord(e->keyLow) == keyLow && oldHigh == keyHigh && depth < ((oldInfo >> 10) & 63)) return;
+    const uint32_t info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
+    StoreWord(e->keyLow, keyLow);
+    StoreWord(e->keyCheck, keyHigh ^ info ^ static_cast<uint32_t>(score));
+    StoreWord(e->info, info);
+    StoreWord(e->score, static_cast<int32_t>(score));
 }
 
 extern HashTable* hashTable;
+
+// Mate scores count plies from the root; the table keeps them counted from the stored position, so that an
+// entry gives the true distance wherever the position is met again (another ply, another search).
+inline int ScoreToTable(int score, int ply) {
+    return score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
+}
+inline int ScoreFromTable(int score, int ply) {
+    return score > MATE_BOUND ? score - ply : score < -MATE_BOUND ? score + ply : score;
+}

@@ -45,7 +45,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
     if (quietPly + level > selDepth) selDepth = quietPly + level;
     Position& pos = *position;
     int s;
-    if (!evaluation.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluation.EvaluatePos(sign, &pos);
+    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluatePos(sign, &pos);
     Move best = NOMOVE;
     if (s < beta) {
         if (s < alpha) s = alpha;

@@ -43,7 +43,7 @@ int SearchTree::search(int sign, int depth, int alpha, int beta, int flags, int 
     // extensions) is cut with the static evaluation.
     if (ply >= MAX_PLY - 1) {
         parentLine[0] = Terminator(LINE_QUIESCENCE);
-        return evaluation.EvaluatePos(sign, position);
+        return evaluator.EvaluatePos(sign, position);
     }
     // 3. Repetition and the fifty-move rule.
     if (!(flags & SEARCH_REP) || replist == nullptr)
@@ -86,7 +86,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         if (egtbProbe->DoEGTBProbe(pos, score)) {
             ++tbHits;
             parentLine[0] = Terminator(LINE_EGTB);
-            return score;
+            // The tables count the mate from this position, as the transposition table does.
+            return ScoreFromTable(score, ply);
         }
     }
     // 5. Check code of the side to move.
@@ -122,14 +123,16 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     }
     // 7. Table probe.
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
-    if (e && repeat < 2 && EntryDepth(e) >= d) {
-        const uint32_t type = EntryType(e);
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
+    if (e && repeat < 2 && EntryDepth(&found) >= d) {
+        const uint32_t type = EntryType(&found);
+        const int score = ScoreFromTable(found.score, ply);
         if (type == HASH_EXACT) {
             parentLine[0] = Terminator(LINE_HASH);
-            return e->score;
+            return score;
         }
-        if ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)) return e->score;
+        if ((type == HASH_LOWER && score >= beta) || (type == HASH_UPPER && score <= alpha)) return score;
     }
     // 8. Depth exhausted: quiescence (which counts its own node).
     if (d == 0) {
@@ -156,7 +159,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         pos.side ^= 1;
         plies[ply].flags = 0;
         if (v >= beta) {
-            if (!Stopping() && hashTable) hashTable->AddPosition(keyLow, keyHigh, d, v, NOMOVE, HASH_LOWER, gamePly);
+            if (!Stopping() && hashTable)
+                hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(v, ply), NOMOVE, HASH_LOWER, gamePly);
             parentLine[0] = Terminator(LINE_NULL);
             return v;
         }
@@ -206,7 +210,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
             alpha = t;
             if (t >= beta) {
                 if (!(f & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(m, d, ply);
-                if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, t, m, HASH_LOWER, gamePly);
+                if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(t, ply), m, HASH_LOWER, gamePly);
                 return t;
             }
             bestMove = m;
@@ -219,15 +223,17 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     if (illegal == tried) {
         const int r = check ? ply - MATE_SCORE : 0;
         parentLine[0] = Terminator(check ? LINE_MATE : LINE_STALE);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, r, NOMOVE, HASH_EXACT, gamePly);
+        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, 63, ScoreToTable(r, ply), NOMOVE, HASH_EXACT, gamePly);
         return r;
     }
     if (Stopping()) return alpha;
     if (alpha > alpha0) {
         if (!(bestFlags & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(bestMove, d, ply);
-        if (hashTable) hashTable->AddPosition(keyLow, keyHigh, d, alpha, bestMove, HASH_EXACT, gamePly);
+        if (hashTable)
+            hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(alpha, ply), bestMove, HASH_EXACT, gamePly);
     } else if (hashTable) {
-        hashTable->AddPosition(keyLow, keyHigh, d, alpha, e ? EntryMove(e) : NOMOVE, HASH_UPPER, gamePly);
+        hashTable->AddPosition(keyLow, keyHigh, d, ScoreToTable(alpha, ply), e ? EntryMove(e) : NOMOVE, HASH_UPPER,
+                               gamePly);
     }
     return alpha;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 #include "search/searchtree.h"
 #include "search/settings.h"
 
@@ -40,6 +41,7 @@ void SearchTree::SearchMain() {
         multiPv = multiPv < allowed ? multiPv : allowed < MAX_MULTI_PV ? allowed : MAX_MULTI_PV;
         for (PvSlot& slot : pvSlots) slot.score = bestScore;
     }
+    const bool helped = searchPool.Start(*this);
     while (iterDepth < maxDepth) {
         selDepth = 0;
         if (multiPv > 1)
@@ -53,11 +55,13 @@ void SearchTree::SearchMain() {
         ++iterDepth;
         if (finished) break;
     }
+    if (helped) searchPool.Stop(*this);
 }
 
 void SearchTree::StartCounting() {
     startTime = NowMs();
     nodes = qnodes = 0;
+    helperNodes = helperQnodes = 0;
     selDepth = 0;
     tbHits = 0;
     currMoveNumber = 0;
@@ -141,21 +145,22 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     rec.move = NOMOVE;
     rec.captured = 0;
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
-    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
+    HashEntry found;
+    HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
     // With the root moves restricted the table's bounds and moves belong to the whole position: its move
     // only orders the search, and the restricted result is not stored for the position.
     const bool restricted = rootFilterCount > 0;
     // Several lines need every line searched; lines after the first are not the position's result.
     const bool store = !restricted && multiIndex == 0;
-    if (e && !restricted && multiPv == 1 && EntryDepth(e) >= depth) {
-        const uint32_t type = EntryType(e);
-        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(e))) {
-            bestScore = e->score;
-            bestMove = EntryMove(e);
-            return e->score;
+    if (e && !restricted && multiPv == 1 && EntryDepth(&found) >= depth) {
+        const uint32_t type = EntryType(&found);
+        if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
+            bestScore = found.score;
+            bestMove = EntryMove(&found);
+            return found.score;
         }
-        if (iterDepth <= 2 && ((type == HASH_LOWER && e->score >= beta) || (type == HASH_UPPER && e->score <= alpha)))
-            return e->score;
+        if (iterDepth <= 2 && ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
+            return found.score;
     }
     PlyMoves& pm = plyMoves[0];
     pm.stage = 0;
@@ -250,7 +255,7 @@ void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
     // The score is the side to move's at the root, mate scores in the protocol's form.
     std::printf("  %2d %7d ", iterDepth, ProtocolScore(score));
     // The node sum is printed unsigned so that a long analysis past 2^31 nodes does not show negative counts.
-    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), nodes + qnodes);
+    std::printf("%6d %8u  ", static_cast<int>((NowMs() - startTime) / 10), static_cast<uint32_t>(TotalNodes()));
     position->PrintLine(stdout, rootLine);
     funlockfile(stdout);
 }
@@ -275,12 +280,14 @@ void SearchTree::PonderMain() {
         if (settings.post) std::printf("Hint: %s\n", text);
         StartCounting();
         multiPv = 1;
+        const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
             const bool finished = stop || IsMate(bestScore);
             ++iterDepth;
             if (finished) break;
         }
+        if (helped) searchPool.Stop(*this);
     }
     if (replist) replist->RemoveLast();
     pos.UndoMove(ponderMove);

@@ -7,8 +7,23 @@
 #include "board/position.h"
 #include "board/replist.h"
 #include "board/types.h"
+#include "eval/evaluation.h"
 
 struct HashEntry;
+class SearchPool;
+
+// A node counter that the thread owning it counts and other threads may read meanwhile.
+struct NodeCounter {
+    std::atomic<uint32_t> value{0};
+    operator uint32_t() const { return value.load(std::memory_order_relaxed); }
+    NodeCounter& operator=(uint32_t v) {
+        value.store(v, std::memory_order_relaxed);
+        return *this;
+    }
+    NodeCounter& operator=(const NodeCounter& other) { return *this = static_cast<uint32_t>(other); }
+    NodeCounter& operator++() { return *this = static_cast<uint32_t>(*this) + 1; }
+    NodeCounter& operator--() { return *this = static_cast<uint32_t>(*this) - 1; }
+};
 
 // Search flags passed down the tree.
 constexpr int SEARCH_REP = 1;
@@ -51,8 +66,8 @@ public:
     int timeForMove = 0;
     RepList* replist = nullptr;
     PlyInfo plies[MAX_PLY];
-    uint32_t nodes = 0;
-    uint32_t qnodes = 0;
+    NodeCounter nodes;
+    NodeCounter qnodes;
     int iterDepth = 0;
     int64_t startTime = 0;  // milliseconds of the steady clock
     int history[2][7][64];
@@ -121,6 +136,15 @@ public:
     int64_t nextProgressMs = 0;
     // The quiescence search's ply at its first level (for selDepth).
     int quietPly = 0;
+    // This search thread's own evaluation (its scratch and its pawn table).
+    Evaluation evaluator;
+    // 0: the thread that owns the clock, the output, the stop and the move played; 1 and up: helper threads,
+    // which search the same root silently and feed the shared table.
+    int threadIndex = 0;
+    // The pool whose helpers search under this tree's search while it runs (null: none), and the helpers'
+    // node counts of the last search, added when they stopped.
+    SearchPool* helpers = nullptr;
+    uint64_t helperNodes = 0, helperQnodes = 0;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -197,8 +221,14 @@ public:
     // complete are done.
     bool Stopping() const {
         return iterDepth > stopDepth &&
-               (stop.load(std::memory_order_relaxed) != 0 || uint64_t{nodes} + qnodes >= nodeLimit);
+               (stop.load(std::memory_order_relaxed) != 0 || (nodeLimit != UINT64_MAX && TotalNodes() >= nodeLimit));
     }
+    // Nodes of this search, the helper threads' included.
+    uint64_t TotalNodes() const {
+        return uint64_t{nodes} + qnodes + helperNodes + helperQnodes + (helpers ? HelperNodesNow() : 0);
+    }
+    // Nodes the running helper threads have searched so far.
+    uint64_t HelperNodesNow() const;
 };
 
 // Milliseconds of the steady (wall) clock.

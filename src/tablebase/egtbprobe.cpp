@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 #include "tablebase/kit/tbkit.h"
@@ -49,7 +50,8 @@ EGTBProbe::~EGTBProbe() {
 }
 
 int EGTBProbe::ScoreOfValue(int d) {
-    if (d >= 1) return 2 * d + 99745;
+    // Mate in n moves (d = 127 - n) mates at ply 2n - 1 from the position probed, mated in n at ply 2n.
+    if (d >= 1) return 2 * d + 99746;
     if (d <= -1) return 2 * d - 99747;
     return 0;
 }
@@ -91,7 +93,13 @@ int EGTBProbe::DoEGTBProbe(const Position& pos, int& score) const {
     if (!FRegisteredFun(t, side)) return 0;
     const TbIndexer* indCalc = PfnIndCalcFun(t, side);
     const INDEX index = indCalc->Calc(white, black, pos.ep ? pos.ep : TB_NO_EP, invert);
-    const int d = TbLongToByte(L_TbtProbeTable(t, side, index));
+    int d;
+    {
+        // The kit's cache is one for all search threads.
+        static std::mutex kitLock;
+        std::lock_guard<std::mutex> lock(kitLock);
+        d = TbLongToByte(L_TbtProbeTable(t, side, index));
+    }
     if (d == TB_BYTE_NO_RESULT) return 0;
     score = ScoreOfValue(d);
     return 1;

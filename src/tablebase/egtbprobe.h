@@ -15,11 +15,13 @@ public:
     EGTBProbe(const EGTBProbe&) = delete;
     EGTBProbe& operator=(const EGTBProbe&) = delete;
 
-    // Returns 1 and the score from the side to move's view, or 0 when the tablebases give no answer.
+    // Returns 1 and the score from the side to move's view, or 0 when the tablebases give no answer. A mate
+    // score counts its plies from the position probed (mate in n moves: 99999 - (2n - 1), mated in n moves:
+    // -(99999 - 2n)); the search adds the plies to its root.
     int DoEGTBProbe(const Position& pos, int& score) const;
     // Replaces the global probe with one on the new directory and cache size (none for an empty path).
     static void Restart(const char* path, unsigned long megabytes, bool report);
-    // The search score of a byte-scale value: 126 mate in one, -126 mated at once, 0 draw.
+    // The score of a byte-scale value, as DoEGTBProbe gives it: 126 mate in one, -126 mated at once, 0 draw.
     static int ScoreOfValue(int d);
 };
 

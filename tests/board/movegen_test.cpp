@@ -88,9 +88,9 @@ TEST_F(MoveGenTest, PromotedPieceMovesAfterTheStandardSlots) {
     const int n = p.NonCaptureMoves(list);
     int lastStandard = -1, firstExtra = n;
     for (int i = 0; i < n; ++i) {
-        const int slot = list[i] & 15;
-        if ((list[i] & 0xFF) < 16 && slot >= 1 && slot <= 7) lastStandard = i;
-        if ((list[i] & 0xFF) < 16 && slot >= 8) firstExtra = std::min(firstExtra, i);
+        const int slot = SlotOf(list[i]);
+        if (IsPlainMove(list[i]) && slot >= 1 && slot <= 7) lastStandard = i;
+        if (IsPlainMove(list[i]) && slot >= 8) firstExtra = std::min(firstExtra, i);
     }
     EXPECT_LT(lastStandard, firstExtra);
     EXPECT_LT(firstExtra, n);
@@ -101,7 +101,7 @@ TEST_F(MoveGenTest, KnightCheckAllowsOnlyKingQuietMoves) {
     ASSERT_EQ(p.InCheck(WHITE), 2);
     Move list[MAX_MOVES];
     const int n = p.OutOfCheckNonCaptures(list, 2);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(list[i] & 0xFF, 0);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(IsKingMove(list[i]));
 }
 
 // The generators and IsPseudoLegal agree exactly on every position of the real games and of random walks:

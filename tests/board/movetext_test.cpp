@@ -1,6 +1,7 @@
 // Move codes and their text: coordinate notation out and in, standard notation in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/position.h"
@@ -42,9 +43,9 @@ TEST_F(MoveTextTest, CoordinateTextRoundTrip) {
 
     Position pr("8/4P3/8/8/8/8/k7/4K3 w - -");
     const Move q = Long(pr, "e7e8q");
-    EXPECT_EQ(q & 0xFF, 0xD0 + pr.board[52]);
+    EXPECT_EQ(MoveLow(q), 0xD0 + pr.board[52]);
     EXPECT_EQ(Text(pr, q), "e7e8q");
-    EXPECT_EQ(Long(pr, "e7e8Q") & 0xFF, pr.board[52]);  // upper case is no promotion letter
+    EXPECT_EQ(MoveLow(Long(pr, "e7e8Q")), pr.board[52]);  // upper case is no promotion letter
 
     Position ep("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
     const Move epm = Long(ep, "d4e3");
@@ -77,8 +78,9 @@ TEST_F(MoveTextTest, StandardNotation) {
     Position ep("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
     for (const char* t : {"de3", "dxe3"}) {
         EXPECT_EQ(ep.StringStandardToMove(t, &m), 0);
-        EXPECT_EQ(m & 0xFF, 0x20 | ep.board[27]);
-        EXPECT_EQ(m >> 8, 20);
+        EXPECT_TRUE(IsEnPassant(m));
+        EXPECT_EQ(SlotOf(m), ep.board[27]);
+        EXPECT_EQ(MoveTo(m), 20);
     }
     Position pr("3r4/4P3/8/8/8/8/k7/4K3 w - -");
     Move first = 0;
@@ -108,6 +110,95 @@ TEST_F(MoveTextTest, RealGamesRoundTrip) {
         }
     });
     EXPECT_GT(moves, 100000);
+}
+
+// Text to a legal move agrees with generating the legal moves and comparing their text: every legal move of
+// the real games is found from its text, and every generated move that leaves the king attacked is not.
+TEST_F(MoveTextTest, LegalMoveFromTextAgreesWithTheLegalMoves) {
+    int legal = 0, refused = 0;
+    testutil::ForEachGamePosition([&](Position& pos) {
+        const Position before = pos;
+        const std::vector<Move> moves = testutil::LegalMoves(pos);
+        for (Move m : moves) {
+            char buf[8];
+            pos.MoveToStringLong(m, buf);
+            EXPECT_EQ(pos.LegalMoveFromText(buf), m) << buf << " in " << testutil::ToFen(pos);
+            ++legal;
+        }
+        Move all[MAX_MOVES];
+        const int n = pos.AllMoves(all, pos.InCheck(pos.side));
+        for (int i = 0; i < n; ++i) {
+            if (std::find(moves.begin(), moves.end(), all[i]) != moves.end()) continue;
+            char buf[8];
+            pos.MoveToStringLong(all[i], buf);
+            EXPECT_EQ(pos.LegalMoveFromText(buf), NOMOVE) << buf << " in " << testutil::ToFen(pos);
+            ++refused;
+        }
+        EXPECT_TRUE(pos.SameState(before));
+    });
+    EXPECT_GT(legal, 100000);
+    EXPECT_GT(refused, 100);
+}
+
+TEST_F(MoveTextTest, LegalMoveFromTextRefusesWhatNoLegalMoveWrites) {
+    struct Case {
+        const char* fen;
+        const char* text;
+        bool legal;
+    };
+    const Case cases[] = {
+        {nullptr, "e2e4", true},
+        {nullptr, "e2e4 ponder", true},       // the text ends at a blank
+        {nullptr, "e2e4\n", true},
+        {nullptr, "e2e5", false},
+        {nullptr, "e2e4q", false},            // a promotion letter on a move that promotes nothing
+        {nullptr, "g1f3x", false},
+        {nullptr, "E2E4", false},             // upper case is the caller's to fold
+        {nullptr, "e2e", false},
+        {nullptr, "", false},
+        {nullptr, "e7e5", false},             // the other side's move
+        {"8/4P3/8/8/8/8/k7/4K3 w - -", "e7e8q", true},
+        {"8/4P3/8/8/8/8/k7/4K3 w - -", "e7e8n", true},
+        {"8/4P3/8/8/8/8/k7/4K3 w - -", "e7e8", false},   // a pawn on the last rank must promote
+        {"8/4P3/8/8/8/8/k7/4K3 w - -", "e7e8Q", false},
+        {"8/4P3/8/8/8/8/k7/4K3 w - -", "e7e8k", false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq -", "e1g1", false},  // no right
+        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq -", "e1g1", false},  // through check
+        {"4k3/8/8/8/8/8/4r3/4KB2 w - -", "f1d3", false},      // does not meet the check
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - -", "e2d3", false},     // pinned
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - -", "e1d1", true},
+        {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "d4e3", true},  // en passant
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        if (c.fen) {
+            ASSERT_EQ(pos.SetPosition(c.fen), 0) << c.fen;
+        }
+        const Position before = pos;
+        const Move m = pos.LegalMoveFromText(c.text);
+        EXPECT_EQ(!IsNoMove(m), c.legal) << (c.fen ? c.fen : "start") << " " << c.text;
+        EXPECT_TRUE(pos.SameState(before)) << c.text;
+    }
+}
+
+// Make-if-legal keeps a legal move made, with MakeMove's flags, and leaves the position as it was otherwise.
+TEST_F(MoveTextTest, MakeIfLegalKeepsOnlyLegalMoves) {
+    Position pos("4k3/4r3/8/8/8/8/4B3/R3K3 w Q -");
+    const Position before = pos;
+    MoveStruct r;
+    for (const char* text : {"e2d3", "e1e2", "a1a8q", "e1g1"}) {
+        pos.StringLongToMove(text, &r.move);
+        EXPECT_EQ(pos.MakeIfLegal(r), -1) << text;
+        EXPECT_TRUE(pos.SameState(before)) << text;
+    }
+    r.move = NOMOVE;
+    EXPECT_EQ(pos.MakeIfLegal(r), -1);
+    pos.StringLongToMove("e1c1", &r.move);
+    EXPECT_EQ(pos.MakeIfLegal(r), MF_CASTLE | MF_RIGHTS);
+    EXPECT_EQ(pos.side, BLACK);
+    pos.UndoMove(r);
+    EXPECT_TRUE(pos.SameState(before));
 }
 
 }  // namespace

@@ -208,8 +208,8 @@ TEST(StandardNotationTest, PinnedCandidatesAreSkipped) {
         EXPECT_STREQ(text, c.move) << c.fen;
         EXPECT_EQ(m, testutil::SanToMove(pos, c.san)) << c.fen;
         // The pinned piece comes first and would pass the pseudo-legal test alone.
-        const int to = m >> 8;
-        const int type = pos.types(pos.side)[m & 15];
+        const int to = MoveTo(m);
+        const int type = pos.types(pos.side)[SlotOf(m)];
         int first = -1;
         for (int slot = 0; slot < 16 && first < 0; ++slot)
             if (pos.types(pos.side)[slot] == type && pos.IsPseudoLegal(static_cast<Move>(to << 8 | slot))) first = slot;

@@ -108,13 +108,12 @@ Move SanToMove(Position& pos, const std::string& text) {
     const int to = (san[san.size() - 2] - 'a') + 8 * (san[san.size() - 1] - '1');
     const std::string dis = san.substr(i, san.size() - 2 - i);
     for (Move m : LegalMoves(pos)) {
-        const int low = m & 0xFF;
-        if (low == CASTLE_KINGSIDE || low == CASTLE_QUEENSIDE) continue;
-        if ((m >> 8) != to) continue;
-        const int slot = low & 15;
+        if (IsCastling(m)) continue;
+        if (MoveTo(m) != to) continue;
+        const int slot = SlotOf(m);
         const int from = pos.squares(pos.side)[slot];
         if (pos.types(pos.side)[slot] != piece) continue;
-        const int mp = (low & 0x10) ? (low >> 5) & 7 : 0;
+        const int mp = IsPromotion(m) ? PromotedType(m) : 0;
         if (mp != promo) continue;
         bool ok = true;
         for (char c : dis) {
@@ -166,10 +165,7 @@ bool TryMove(Position& pos, const char* text) {
     if (pos.StringStandardToMove(text, &m) != 0) return false;
     MoveStruct rec;
     rec.move = m;
-    pos.MakeMove(rec);
-    if (pos.InCheck(pos.side ^ 1) == 0) return true;
-    pos.UndoMove(rec);
-    return false;
+    return pos.MakeIfLegal(rec) >= 0;
 }
 
 // Plays a move in standard notation. The reader takes the first piece in slot order that may go to the

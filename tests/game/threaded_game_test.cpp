@@ -60,10 +60,10 @@ TEST_F(ThreadedGameTest, NoMoveWithoutALegalMove) {
         ASSERT_EQ(game->NewGame(fen), 0);
         Move m = 0;
         game->GetMove(m, 1000, 64);
-        EXPECT_EQ(m & 0xFF, 0xFF) << fen;
+        EXPECT_TRUE(IsNoMove(m)) << fen;
         Move s = 0;
         game->GetMove(s, 1000, 1);
-        EXPECT_EQ(s & 0xFF, 0xFF) << fen;
+        EXPECT_TRUE(IsNoMove(s)) << fen;
     }
 }
 

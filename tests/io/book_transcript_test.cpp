@@ -289,19 +289,11 @@ TEST(BookTranscriptTest, DamagedAndForeignBooks) {
             // The move is legal in its position.
             Position pos;
             if (side[0] == 'e') {
-                Move e4;
-                pos.StringLongToMove("e2e4", &e4);
                 MoveStruct r;
-                r.move = e4;
+                r.move = pos.LegalMoveFromText("e2e4");
                 pos.MakeMove(r);
             }
-            Move m;
-            pos.StringLongToMove(move.c_str(), &m);
-            ASSERT_TRUE(pos.IsPseudoLegal(m)) << name << " " << move;
-            MoveStruct r;
-            r.move = m;
-            pos.MakeMove(r);
-            EXPECT_EQ(pos.InCheck(pos.side ^ 1), 0) << name << " " << move;
+            EXPECT_NE(pos.LegalMoveFromText(move.c_str()), NOMOVE) << name << " " << move;
         }
         const std::vector<std::string> diagram = t.Run("print\n");
         EXPECT_EQ(diagram.size(), kDiagramLines) << name;

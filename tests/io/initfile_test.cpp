@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "io/engine_process.h"
@@ -16,6 +17,8 @@ struct Settings {
     unsigned long egtbCacheSize;
     int bookLearning, debug, minOut;
     std::string bookPath, egtbPath;
+    // What reading printed, with the file's folder written as DIR.
+    std::string output;
 };
 
 Settings Read(const std::string& content, int* result = nullptr) {
@@ -24,10 +27,14 @@ Settings Read(const std::string& content, int* result = nullptr) {
     InOut io;
     testing::internal::CaptureStdout();
     const int r = io.ParseInitFile((dir.path() + "/kelvane.ini").c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string out = testing::internal::GetCapturedStdout();
     if (result) *result = r;
+    auto withDir = [&](std::string text) {
+        for (size_t at; (at = text.find(dir.path())) != std::string::npos;) text.replace(at, dir.path().size(), "DIR");
+        return text;
+    };
     return {io.hashSize, io.pawnHashSize, io.egtbCacheSize, io.bookLearning, io.debug, io.minOut,
-            io.bookPath, io.egtbPath};
+            withDir(io.bookPath), withDir(io.egtbPath), withDir(out)};
 }
 
 }  // namespace
@@ -54,42 +61,73 @@ TEST(ConfigFileTest, Defaults) {
 }
 
 TEST(ConfigFileTest, Limits) {
+    // One range per setting (the same as UCI's setoption and xboard's memory use); a value cut to it, a value
+    // that is no number and an unknown key each say so in one comment line.
     struct Case {
         const char* line;
         int hashSize, pawnHashSize;
+        const char* output;
     };
     const Case cases[] = {
-        {"HASH_SIZE 1000", 256, 2}, {"HASH_SIZE 2", 4, 2},       {"HASH_SIZE -1", 256, 2},    {"HASH_SIZE 4", 4, 2},
-        {"HASH_SIZE 256", 256, 2},  {"HASH_SIZE 64abc", 64, 2},  {"HASH_SIZE abc", 32, 2},    {"HASH_SIZE", 32, 2},
-        {"# HASH_SIZE 64", 32, 2},  {"#HASH_SIZE 64", 32, 2},    {"hash_size 64", 32, 2},     {"PAWN_HASH_SIZE 0", 32, 1},
-        {"PAWN_HASH_SIZE 9", 32, 4}, {"PAWN_HASH_SIZE -1", 32, 4}, {"PAWN_HASH_SIZE 3", 32, 3},
-        {"HASH_SIZE 99999999999999999999999", 256, 2},
+        {"HASH_SIZE 1000", 1000, 2, ""},
+        {"HASH_SIZE 2000", 1024, 2, "# HASH_SIZE 2000 is out of range 1 to 1024: 1024 used\n"},
+        {"HASH_SIZE 2", 2, 2, ""},
+        {"HASH_SIZE 0", 1, 2, "# HASH_SIZE 0 is out of range 1 to 1024: 1 used\n"},
+        {"HASH_SIZE -1", 1, 2, "# HASH_SIZE -1 is out of range 1 to 1024: 1 used\n"},
+        {"HASH_SIZE 1024", 1024, 2, ""},
+        {"HASH_SIZE 64abc", 64, 2, ""},
+        {"HASH_SIZE abc", 32, 2, "# HASH_SIZE needs a number of megabytes\n"},
+        {"HASH_SIZE", 32, 2, ""},
+        {"# HASH_SIZE 64", 32, 2, ""},
+        {"#HASH_SIZE 64", 32, 2, ""},
+        {"hash_size 64", 32, 2, "# DIR/kelvane.ini: unknown key hash_size, line skipped\n"},
+        {"PAWN_HASH_SIZE 0", 32, 1, "# PAWN_HASH_SIZE 0 is out of range 1 to 4: 1 used\n"},
+        {"PAWN_HASH_SIZE 9", 32, 4, "# PAWN_HASH_SIZE 9 is out of range 1 to 4: 4 used\n"},
+        {"PAWN_HASH_SIZE -1", 32, 1, "# PAWN_HASH_SIZE -1 is out of range 1 to 4: 1 used\n"},
+        {"PAWN_HASH_SIZE 3", 32, 3, ""},
+        {"HASH_SIZE 99999999999999999999999", 1024, 2,
+         "# HASH_SIZE 1000000000000 is out of range 1 to 1024: 1024 used\n"},
     };
     for (const Case& c : cases) {
         const Settings s = Read(std::string(c.line) + "\n");
         EXPECT_EQ(s.hashSize, c.hashSize) << c.line;
         EXPECT_EQ(s.pawnHashSize, c.pawnHashSize) << c.line;
+        EXPECT_EQ(s.output, c.output) << c.line;
     }
     // A later line overrides an earlier one; words after the value are ignored.
     EXPECT_EQ(Read("HASH_SIZE 64\nHASH_SIZE 8 more words\n").hashSize, 8);
 }
 
 TEST(ConfigFileTest, OtherKeys) {
+    // A relative path is read from the configuration file's folder.
     Settings s = Read("BOOK_PATH my book.bin\nEGTB_PATH /tb/dir\nEGTB_CACHE_SIZE 64\nDEBUG 1\nBOOKLEARNING 2\nMINOUT 7\n");
-    EXPECT_EQ(s.bookPath, "my");
+    EXPECT_EQ(s.bookPath, "DIR/my");
     EXPECT_EQ(s.egtbPath, "/tb/dir");
     EXPECT_EQ(s.egtbCacheSize, 64u);
     EXPECT_EQ(s.debug, 1);
     EXPECT_EQ(s.bookLearning, 0);
     EXPECT_EQ(s.minOut, 7);
+    EXPECT_EQ(s.output, "# BOOKLEARNING takes 1 or 0: 2 is read as 0\n");
     s = Read("DEBUG yes\nBOOKLEARNING 1\nMINOUT x\nEGTB_CACHE_SIZE x\n");
     EXPECT_EQ(s.debug, 0);
     EXPECT_EQ(s.bookLearning, 1);
     EXPECT_EQ(s.minOut, 4);
     EXPECT_EQ(s.egtbCacheSize, 8u);
-    s = Read("MINOUT -3\nBOOKLEARNING\n");
-    EXPECT_EQ(s.minOut, -3);
+    EXPECT_EQ(s.output, "# DEBUG takes 1 or 0: yes is read as 0\n# MINOUT needs a number\n"
+                        "# EGTB_CACHE_SIZE needs a number of megabytes\n");
+    s = Read("MINOUT -3\nBOOKLEARNING\nEGTB_CACHE_SIZE 0\nDEBUG true\n");
+    EXPECT_EQ(s.minOut, 0);
     EXPECT_EQ(s.bookLearning, 1);
+    EXPECT_EQ(s.egtbCacheSize, 1u);
+    EXPECT_EQ(s.debug, 1);
+    EXPECT_EQ(s.output, "# MINOUT -3 is out of range 0 to 64: 0 used\n# EGTB_CACHE_SIZE 0 is out of range 1 to 65536: 1 used\n");
+    // "~/" is the home folder; a relative folder is read from the file's folder too.
+    const char* home = std::getenv("HOME");
+    s = Read("BOOK_PATH ~/b.bin\nEGTB_PATH ../tb\n");
+    if (home && home[0]) {
+        EXPECT_EQ(s.bookPath, std::string(home) + "/b.bin");
+    }
+    EXPECT_EQ(s.egtbPath, "DIR/../tb");
     // Lines longer than the line buffer, binary junk and a missing final newline do no harm.
     s = Read(std::string(10000, 'x') + "\n\x01\xff\xfe junk\nHASH_SIZE 16");
     EXPECT_EQ(s.hashSize, 16);

@@ -235,6 +235,30 @@ TEST_F(InterpreterTest, Options) {
     EXPECT_STREQ(inout.bookPath, "");
     Parse("option Hash Size=64\n");
     EXPECT_EQ(output_, "Error (unknown option): Hash Size\n");
+    // The names without blanks, as the features declare them; a value beyond the range is cut with a comment
+    // line (xboard ignores lines that begin with '#'), one that is no number is refused with one.
+    Parse("option Minimum_Output_Depth=9\n");
+    EXPECT_EQ(inout.minOut, 9);
+    EXPECT_TRUE(output_.empty());
+    Parse("option Minimum_Output_Depth=99\n");
+    EXPECT_EQ(inout.minOut, 64);
+    EXPECT_EQ(output_, "# Minimum_Output_Depth 99 is out of range 0 to 64: 64 used\n");
+    Parse("option Minimum Output Depth=-1\n");
+    EXPECT_EQ(inout.minOut, 0);
+    EXPECT_EQ(output_, "# Minimum_Output_Depth -1 is out of range 0 to 64: 0 used\n");
+    Parse("option Minimum_Output_Depth=x\n");
+    EXPECT_EQ(inout.minOut, 0);
+    EXPECT_EQ(output_, "# Minimum_Output_Depth needs a number\n");
+    Parse("option Book_Learning=0\n");
+    EXPECT_EQ(inout.bookLearning, 0);
+    Parse("option Book_Learning=1\n");
+    EXPECT_EQ(inout.bookLearning, 1);
+    Parse("option Book_File=/nonexistent/other.bin\n");
+    EXPECT_EQ(output_, "Can't open book file /nonexistent/other.bin\n");
+    Parse("option Book_File=\n");
+    EXPECT_STREQ(inout.bookPath, "");
+    Parse("option book_file=x\n");
+    EXPECT_EQ(output_, "Error (unknown option): book_file\n");
     inout.minOut = oldMinOut;
     inout.bookLearning = oldLearning;
 }

@@ -58,6 +58,58 @@ TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
+// "help" lists the commands in one screen, the option names from the settings table among them; no line
+// starts with a word a GUI would take for a command.
+TEST(TranscriptTest, HelpFitsOneScreen) {
+    Transcript t;
+    const std::vector<std::string> out = t.Run("help\n");
+    EXPECT_LE(out.size(), 24u);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].rfind("Kelvane 2.28", 0), 0u) << out[0];
+    std::string all;
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_LE(out[i].size(), 80u) << out[i];
+        if (i > 0) {
+            EXPECT_EQ(out[i].rfind("  ", 0), 0u) << out[i];
+        }
+        all += out[i] + "\n";
+    }
+    for (const char* word : {"new", "go", "force", "setboard", "level", " st ", " sd ", "analyze", "exit", "undo",
+                             "remove", "edit", "post", "hard", "easy", "memory", "option", "protover", "ping",
+                             "result", "rating", "perft", "eval", "qeval", "ord", "profile", "book", "mkbook",
+                             "chkbook", "annotate", "uci", "quit", "Book_File", "Book_Learning",
+                             "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+// Every option reaches the GUI once: xboard adds each option feature it reads to its Engine Settings, so
+// protover (and a second xboard/protover pair) repeats the other features but not the options. The names
+// have no blanks, so clients that split a name at its first blank can set them.
+TEST(TranscriptTest, OptionsAnnouncedOnce) {
+    TempDir dir;
+    EngineProcess engine(dir.path());
+    engine.Send("xboard\nprotover 2\nxboard\nprotover 2\nping 1\n");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntilLine("pong 1", lines, EngineProcess::kDefaultTimeoutMs));
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.WaitExit(), 0);
+    for (const char* name : {"Book_File", "Book_Learning", "Minimum_Output_Depth", "Tablebase_Path", "Tablebase_Cache_MB"}) {
+        int count = 0;
+        for (const std::string& l : lines)
+            for (size_t at = 0; (at = l.find(std::string("option=\"") + name + " -", at)) != std::string::npos; ++at) ++count;
+        EXPECT_EQ(count, 1) << name;
+    }
+    int withOptions = 0, features = 0;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("option=\"Book File"), std::string::npos) << l;
+        features += l.rfind("feature ping=1 ", 0) == 0;
+        withOptions += l.find(" option=") != std::string::npos;
+    }
+    EXPECT_EQ(features, 3);  // start-up and the two protover lines
+    EXPECT_EQ(withOptions, 1);
+}
+
 // protover is answered with the features (their end was printed at start-up and is not repeated); ping with
 // pong and its number, after everything sent before it.
 TEST(TranscriptTest, ProtocolVersionAndPing) {

@@ -28,9 +28,10 @@ inline std::vector<std::string> QuietWalk(const char* fen, int count) {
         for (int i = 0; i < n && !found; ++i) {
             MoveStruct& r = records[moves.size()];
             r.move = list[i];
-            const int flags = pos.MakeMove(r);
-            const bool ok = !pos.InCheck(pos.side ^ 1) && !(flags & (MF_CAPTURE | MF_PAWN | MF_CASTLE)) &&
-                            !seen.count(pos.code) && QuietWalkHasLegalMove(pos);
+            const int flags = pos.MakeIfKingSafe(r);
+            if (flags < 0) continue;
+            const bool ok = !(flags & (MF_CAPTURE | MF_PAWN | MF_CASTLE)) && !seen.count(pos.code) &&
+                            QuietWalkHasLegalMove(pos);
             pos.UndoMove(r);
             if (!ok) continue;
             char text[8];

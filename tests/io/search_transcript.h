@@ -29,15 +29,11 @@ inline int ThinkingDepth(const std::string& s, std::string* firstMove = nullptr,
 
 // Plays a move text on a position after checking that it is legal there.
 inline bool PlayLegal(Position& pos, const std::string& text) {
-    Move m;
-    pos.StringLongToMove(text.c_str(), &m);
-    if (!pos.IsLegal(m)) return false;
     static MoveStruct records[64];
     static int used = 0;
     MoveStruct& r = records[used++ % 64];
-    r.move = m;
-    pos.MakeMove(r);
-    return true;
+    r.move = pos.LegalMoveFromText(text.c_str());
+    return pos.MakeIfLegal(r) >= 0;
 }
 
 // Reads up to the engine's move line; returns the move text ("" on a timeout).

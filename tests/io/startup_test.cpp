@@ -56,34 +56,43 @@ TEST(StartupTest, WithoutConfigurationFile) {
 }
 
 TEST(StartupTest, ConfigurationLimits) {
+    // A value cut to its range, and an unknown key, say so in one comment line after "feature done=0".
     struct Case {
         const char* ini;
         const char* equivalent;
+        const char* note;
     };
     const Case cases[] = {
-        {"HASH_SIZE 1000\n", "HASH_SIZE 256\n"},
-        {"HASH_SIZE 2\n", "HASH_SIZE 4\n"},
-        {"HASH_SIZE -1\n", "HASH_SIZE 256\n"},
-        {"HASH_SIZE 99999999999999999999\n", "HASH_SIZE 256\n"},
-        {"HASH_SIZE 8MB\n", "HASH_SIZE 8\n"},
-        {"PAWN_HASH_SIZE 0\n", "PAWN_HASH_SIZE 1\n"},
-        {"PAWN_HASH_SIZE 9\n", "PAWN_HASH_SIZE 4\n"},
-        {"PAWN_HASH_SIZE -3\n", "PAWN_HASH_SIZE 4\n"},
-        {"# HASH_SIZE 64\n", ""},
-        {"#HASH_SIZE 64\n", ""},
-        {"HASH_SIZE\n", ""},
-        {"hash_size 64\n", ""},
-        {"HASH_SIZE 64\nHASH_SIZE 8\n", "HASH_SIZE 8\n"},
-        {"  HASH_SIZE   16   trailing words\n", "HASH_SIZE 16\n"},
+        {"HASH_SIZE 1000\n", "HASH_SIZE 1000\n", nullptr},
+        {"HASH_SIZE 2000\n", "HASH_SIZE 1024\n", "# HASH_SIZE 2000 is out of range 1 to 1024: 1024 used"},
+        {"HASH_SIZE 0\n", "HASH_SIZE 1\n", "# HASH_SIZE 0 is out of range 1 to 1024: 1 used"},
+        {"HASH_SIZE -1\n", "HASH_SIZE 1\n", "# HASH_SIZE -1 is out of range 1 to 1024: 1 used"},
+        {"HASH_SIZE 99999999999999999999\n", "HASH_SIZE 1024\n",
+         "# HASH_SIZE 1000000000000 is out of range 1 to 1024: 1024 used"},
+        {"HASH_SIZE 8MB\n", "HASH_SIZE 8\n", nullptr},
+        {"PAWN_HASH_SIZE 0\n", "PAWN_HASH_SIZE 1\n", "# PAWN_HASH_SIZE 0 is out of range 1 to 4: 1 used"},
+        {"PAWN_HASH_SIZE 9\n", "PAWN_HASH_SIZE 4\n", "# PAWN_HASH_SIZE 9 is out of range 1 to 4: 4 used"},
+        {"PAWN_HASH_SIZE -3\n", "PAWN_HASH_SIZE 1\n", "# PAWN_HASH_SIZE -3 is out of range 1 to 4: 1 used"},
+        {"# HASH_SIZE 64\n", "", nullptr},
+        {"#HASH_SIZE 64\n", "", nullptr},
+        {"HASH_SIZE\n", "", nullptr},
+        {"hash_size 64\n", "", "# kelvane.ini: unknown key hash_size, line skipped"},
+        {"HASH_SIZE 64\nHASH_SIZE 8\n", "HASH_SIZE 8\n", nullptr},
+        {"  HASH_SIZE   16   trailing words\n", "HASH_SIZE 16\n", nullptr},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> a = Startup(c.ini);
+        std::vector<std::string> a = Startup(c.ini);
         const std::vector<std::string> b = Startup(c.equivalent);
+        if (c.note) {
+            ASSERT_GE(a.size(), 2u) << c.ini;
+            EXPECT_EQ(a[1], c.note) << c.ini;
+            a.erase(a.begin() + 1);
+        }
         EXPECT_EQ(a, b) << c.ini;
         ASSERT_EQ(a.size(), 4u) << c.ini;
     }
     // The limits are real limits: the smallest and the largest table differ.
-    EXPECT_NE(Startup("HASH_SIZE 4\n")[1], Startup("HASH_SIZE 256\n")[1]);
+    EXPECT_NE(Startup("HASH_SIZE 1\n")[1], Startup("HASH_SIZE 256\n")[1]);
     EXPECT_NE(Startup("PAWN_HASH_SIZE 1\n")[2], Startup("PAWN_HASH_SIZE 4\n")[2]);
 }
 
@@ -111,14 +120,15 @@ TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
     std::string features;
     Startup(nullptr, {}, &features);
     EXPECT_EQ(features,
-              "feature ping=1 sigint=0 sigterm=0 memory=1 nps=0 variants=\"normal\" option=\"Book File -file \" "
-              "option=\"Book Learning -check 1\" option=\"Tablebase Path -path \" "
-              "option=\"Tablebase Cache MB -spin 8 0 65536\" option=\"Minimum Output Depth -spin 4 0 64\"");
+              "feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=0 variants=\"normal\" option=\"Book_File -file \" "
+              "option=\"Book_Learning -check 1\" option=\"Minimum_Output_Depth -spin 4 0 64\" "
+              "option=\"Tablebase_Path -path \" option=\"Tablebase_Cache_MB -spin 8 1 65536\" "
+              "option=\"MultiPV -spin 1 1 64\"");
     const std::string ini = "BOOK_PATH b.bin\nBOOKLEARNING 0\nEGTB_CACHE_SIZE 16\nMINOUT 2\n";
     Startup(&ini, {"b.bin"}, &features);
-    for (const char* option : {"option=\"Book File -file b.bin\"", "option=\"Book Learning -check 0\"",
-                               "option=\"Tablebase Cache MB -spin 16 0 65536\"",
-                               "option=\"Minimum Output Depth -spin 2 0 64\""})
+    for (const char* option : {"option=\"Book_File -file b.bin\"", "option=\"Book_Learning -check 0\"",
+                               "option=\"Tablebase_Cache_MB -spin 16 1 65536\"",
+                               "option=\"Minimum_Output_Depth -spin 2 0 64\""})
         EXPECT_NE(features.find(option), std::string::npos) << option << " in " << features;
 }
 

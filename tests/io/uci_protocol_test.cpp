@@ -21,7 +21,7 @@ TEST(UciProtocolTest, Identification) {
     const std::vector<std::string> expected = {
         "id name Kelvane 2.28",
         "id author the Kelvane developers",
-        "option name Hash type spin default 32 min 4 max 1024",
+        "option name Hash type spin default 32 min 1 max 1024",
         "option name Clear Hash type button",
         "option name Ponder type check default false",
         "option name OwnBook type check default true",
@@ -30,6 +30,10 @@ TEST(UciProtocolTest, Identification) {
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",
         "option name GaviotaTbCache type spin default 8 min 1 max 65536",
+        "option name Threads type spin default 1 min 1 max 128",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Move Overhead type spin default 10 min 0 max 5000",
+        "option name UCI_AnalyseMode type check default false",
         "uciok",
     };
     EXPECT_EQ(t.identification, expected);
@@ -47,7 +51,7 @@ TEST(UciProtocolTest, ConfigurationGivesTheDefaults) {
     UciTranscript t("HASH_SIZE 64\nMINOUT 2\nBOOKLEARNING 0\nBOOK_PATH missing.bin\n");
     const std::vector<std::string>& id = t.identification;
     auto has = [&](const std::string& l) { return std::find(id.begin(), id.end(), l) != id.end(); };
-    EXPECT_TRUE(has("option name Hash type spin default 64 min 4 max 1024"));
+    EXPECT_TRUE(has("option name Hash type spin default 64 min 1 max 1024"));
     EXPECT_TRUE(has("option name MinOut type spin default 2 min 0 max 64"));
     EXPECT_TRUE(has("option name BookLearning type check default false"));
     EXPECT_TRUE(has("option name BookFile type string default missing.bin"));
@@ -77,6 +81,9 @@ TEST(UciProtocolTest, CommandsAndWords) {
               (std::vector<std::string>{"info string received foo", "info string unknown command: foo",
                                         "info string received debug off"}));
     EXPECT_EQ(t.Run("foo bar\n"), std::vector<std::string>{"info string unknown command: foo"});
+    // help names the mode's commands in one info line.
+    EXPECT_EQ(t.Run("help\n"), std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
+                                                        "ucinewgame position go stop ponderhit quit"});
     // Blanks of any kind between words; CR-LF line ends; a stray stop, ponderhit and register do nothing.
     EXPECT_EQ(t.Run("  \t debug \t off \r\nstop\nponderhit\nregister later\nucinewgame\n"), std::vector<std::string>{});
     // xboard commands are unknown here and print nothing of that protocol.
@@ -112,6 +119,8 @@ TEST(UciProtocolTest, Options) {
         {"setoption name BookLearning value true", {}},
         {"setoption name MinOut value 1", {}},
         {"setoption name MinOut value x", {"info string MinOut needs a number"}},
+        {"setoption name MinOut value 65", {"info string MinOut 65 is out of range 0 to 64: 64 used"}},
+        {"setoption name GaviotaTbCache value 0", {"info string GaviotaTbCache 0 is out of range 1 to 65536: 1 used"}},
         {"setoption name BookFile value /nonexistent/dir/book.bin",
          {"info string Can't open book file /nonexistent/dir/book.bin"}},
         {"setoption name BookFile value " + bookPath, {"info string Book " + bookPath + " opened"}},
@@ -127,14 +136,24 @@ TEST(UciProtocolTest, Options) {
         {"setoption", {"info string setoption needs a name"}},
     };
     for (const Case& c : cases) EXPECT_EQ(t.Run(c.command + "\n"), c.output) << c.command;
-    // In debug mode a new table reports its size: 65536 entries a megabyte, within 4 to 1024 megabytes.
+    // In debug mode a new table reports its size: 65536 entries a megabyte, within 1 to 1024 megabytes; a size
+    // beyond them is cut, and one line says so.
     t.Run("debug on\n");
     struct Size {
         std::string value;
         std::string entries;
+        std::string note;
     };
-    for (const Size& s : std::vector<Size>{{"8", "524288"}, {"0", "262144"}, {"-5", "262144"}, {"99999", "67108864"}}) {
-        const std::vector<std::string> out = t.Run("setoption name Hash value " + s.value + "\n");
+    for (const Size& s : std::vector<Size>{{"8", "524288", ""},
+                                           {"0", "65536", "Hash 0 is out of range 1 to 1024: 1 used"},
+                                           {"-5", "65536", "Hash -5 is out of range 1 to 1024: 1 used"},
+                                           {"99999", "67108864", "Hash 99999 is out of range 1 to 1024: 1024 used"}}) {
+        std::vector<std::string> out = t.Run("setoption name Hash value " + s.value + "\n");
+        if (!s.note.empty()) {
+            ASSERT_GE(out.size(), 2u) << s.value;
+            EXPECT_EQ(out[1], "info string " + s.note);
+            out.erase(out.begin() + 1);
+        }
         ASSERT_EQ(out.size(), 3u) << s.value;
         EXPECT_EQ(out[1], "info string Hash entries = " + s.entries) << s.value;
     }

@@ -35,8 +35,7 @@ const MateCase kMates[] = {
 }  // namespace
 
 // From a cleared table the search must find a mate, never claim one shorter than the true distance of its
-// move, and play a move that really mates. (Mate scores are not adjusted for the ply, so a table hit from
-// another search may claim a shorter mate; every case here starts from a cleared table.) It stops at the
+// move, and play a move that really mates (tables left by other searches: mate_distance_test.cpp). It stops at the
 // first mate score, which may be longer than the shortest mate when the null move hides a quiet key move.
 TEST_F(SearchTest, FindsMatesWithTrueDistancesAndMatingMoves) {
     int exact = 0;

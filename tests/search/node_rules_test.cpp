@@ -120,7 +120,7 @@ TEST_F(NodeRulesTest, NullMoveConditions) {
         e = SearchNode(3, 4, c.beta == INFINITE_SCORE ? -INFINITE_SCORE : -100, c.beta, SEARCH_EXT, line);
         ASSERT_NE(e, nullptr);
         EXPECT_NE(line[0], Terminator(LINE_NULL));
-        EXPECT_NE(EntryMove(e) & 0xFF, NOMOVE);  // a real move refuted or proved the bound
+        EXPECT_FALSE(IsNoMove(EntryMove(e)));  // a real move refuted or proved the bound
     }
     setPlies[2].flags = 0;
     // Ten units are enough.

@@ -154,9 +154,9 @@ TEST_F(PickerTest, KillersOfTwoPliesEarlierFromPlyTwoOn) {
 TEST_F(PickerTest, QuietMovesByHistory) {
     Setup("4k3/8/8/8/8/8/8/R3K2R w KQ -");
     // Large history counters put their moves first, highest first, whatever the check bonus.
-    tree->history[WHITE][ROOK][ToMove("h1h2") >> 8] = 5000000;
-    tree->history[WHITE][KING][ToMove("e1d2") >> 8] = 7000000;
-    tree->history[WHITE][ROOK][ToMove("a1a4") >> 8] = 3000000;
+    tree->history[WHITE][ROOK][MoveTo(ToMove("h1h2"))] = 5000000;
+    tree->history[WHITE][KING][MoveTo(ToMove("e1d2"))] = 7000000;
+    tree->history[WHITE][ROOK][MoveTo(ToMove("a1a4"))] = 3000000;
     Prepare(0, nullptr);
     std::vector<Picked> got = PickAll(0);
     ASSERT_GE(got.size(), 3u);
@@ -173,14 +173,14 @@ TEST_F(PickerTest, PushHistoryAndKillerAndReset) {
     tree->InitSearch(&pos, nullptr, 0, 0, 0, 0, 0, 0);
     const Move a = ToMove("a1a5"), b = ToMove("h1h5"), c = ToMove("e1c1");
     tree->PushHistoryAndKiller(a, 7, 3);
-    EXPECT_EQ(tree->history[WHITE][ROOK][a >> 8], 12);  // 49 >> 2
+    EXPECT_EQ(tree->history[WHITE][ROOK][MoveTo(a)], 12);  // 49 >> 2
     EXPECT_EQ(tree->killer1[WHITE][3], a);
     EXPECT_EQ(tree->killer2[WHITE][3], NOMOVE);
     tree->PushHistoryAndKiller(a, 2, 3);  // already killer1: only the history grows
-    EXPECT_EQ(tree->history[WHITE][ROOK][a >> 8], 13);
+    EXPECT_EQ(tree->history[WHITE][ROOK][MoveTo(a)], 13);
     EXPECT_EQ(tree->killer2[WHITE][3], NOMOVE);
     tree->PushHistoryAndKiller(b, 1, 3);  // depth 1 adds nothing to the history
-    EXPECT_EQ(tree->history[WHITE][ROOK][b >> 8], 0);
+    EXPECT_EQ(tree->history[WHITE][ROOK][MoveTo(b)], 0);
     EXPECT_EQ(tree->killer1[WHITE][3], b);
     EXPECT_EQ(tree->killer2[WHITE][3], a);
     tree->PushHistoryAndKiller(c, 4, 3);  // castling: the king, destination field 0
@@ -196,7 +196,7 @@ TEST_F(PickerTest, PushHistoryAndKillerAndReset) {
             EXPECT_EQ(tree->killer1[s][p], NOMOVE);
             EXPECT_EQ(tree->killer2[s][p], NOMOVE);
         }
-    EXPECT_EQ(tree->history[WHITE][ROOK][a >> 8], 0);
+    EXPECT_EQ(tree->history[WHITE][ROOK][MoveTo(a)], 0);
     EXPECT_EQ(tree->history[WHITE][KING][0], 0);
 }
 

@@ -74,7 +74,7 @@ protected:
     }
 
     std::string Text(Move m) const {
-        if ((m & 0xFF) == NOMOVE) return "none";
+        if (IsNoMove(m)) return "none";
         char buf[8] = {};
         pos.MoveToStringLong(m, buf);
         return buf;

@@ -164,11 +164,20 @@ TEST_F(DriverTest, MateScoresInTheProtocolForm) {
         int score, shown;
     };
     const Case cases[] = {
-        {MATE_SCORE - 1, 100001},  {MATE_SCORE - 3, 100002},  {MATE_SCORE - 5, 100003},
-        {-MATE_SCORE, -100000},    {-MATE_SCORE + 2, -100001}, {-MATE_SCORE + 4, -100002},
-        {2 * 126 + 99745, 100001}, {2 * 125 + 99745, 100002},  {2 * -125 - 99747, -100001},
-        {MATE_BOUND + 1, 125000},  {MATE_BOUND, MATE_BOUND},   {-MATE_BOUND, -MATE_BOUND},
-        {0, 0},                    {-37, -37},
+        {MATE_SCORE - 1, 100001},
+        {MATE_SCORE - 3, 100002},
+        {MATE_SCORE - 5, 100003},
+        {-MATE_SCORE, -100000},
+        {-MATE_SCORE + 2, -100001},
+        {-MATE_SCORE + 4, -100002},
+        {2 * 126 + 99746, 100001},
+        {2 * 125 + 99746, 100002},
+        {2 * -125 - 99747, -100001},
+        {MATE_BOUND + 1, 125000},
+        {MATE_BOUND, MATE_BOUND},
+        {-MATE_BOUND, -MATE_BOUND},
+        {0, 0},
+        {-37, -37},
     };
     for (const Case& c : cases) EXPECT_EQ(ProtocolScore(c.score), c.shown) << c.score;
 }
@@ -410,7 +419,7 @@ TEST_F(DriverTest, PathsBeyondThePlyArraysAreCut) {
             EXPECT_GT(r, -INFINITE_SCORE);
             // The node's line fits what is left of the 64-entry buffers.
             int len = 0;
-            while (len < MAX_PLY && (line[len] & 0xFF) != NOMOVE) ++len;
+            while (len < MAX_PLY && !IsNoMove(line[len])) ++len;
             EXPECT_LE(len + 1, MAX_PLY - ply + 1) << ply;
             EXPECT_TRUE(pos.SameState(before));
             EXPECT_EQ(replist.count, 1);

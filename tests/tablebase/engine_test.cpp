@@ -59,7 +59,12 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
     setenv("ASAN_OPTIONS", (savedAsan + (savedAsan.empty() ? "" : ":") + "allocator_may_return_null=1").c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
-        const EngineRun run = StartAndThink(c.ini);
+        EngineRun run = StartAndThink(c.ini);
+        // A cache beyond its range is cut, in a comment line of its own.
+        const auto note = std::find(run.startup.begin(), run.startup.end(),
+                                    "# EGTB_CACHE_SIZE 1000000000000 is out of range 1 to 65536: 65536 used");
+        EXPECT_EQ(note != run.startup.end(), c.ini.find("1000000000000") != std::string::npos);
+        if (note != run.startup.end()) run.startup.erase(note);
         ASSERT_GE(run.startup.size(), 6u);
         EXPECT_EQ(run.startup.front(), "feature done=0");
         EXPECT_EQ(run.startup.back(), "feature done=1");

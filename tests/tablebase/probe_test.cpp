@@ -11,7 +11,7 @@ TEST(EGTBProbeScale, ScoresOfByteValues) {
     struct Case {
         int d, score;
     };
-    const Case cases[] = {{126, 99997}, {125, 99995}, {1, 99747}, {0, 0}, {-1, -99749}, {-125, -99997}, {-126, -99999}};
+    const Case cases[] = {{126, 99998}, {125, 99996}, {1, 99748}, {0, 0}, {-1, -99749}, {-125, -99997}, {-126, -99999}};
     for (const Case& c : cases) EXPECT_EQ(EGTBProbe::ScoreOfValue(c.d), c.score) << c.d;
 }
 
@@ -60,14 +60,14 @@ TEST_F(EGTBProbeTest, KnownValues) {
         int score;
     };
     const Case cases[] = {
-        {"7k/6Q1/6K1/8/8/8/8/8 b - -", -99999},         // mated at once
-        {"7k/5K2/8/6Q1/8/8/8/8 w - -", 99997},          // mate in one
-        {"7k/8/5K2/6Q1/8/8/8/8 b - -", -99997},         // mated in one
-        {"7k/5K2/6Q1/8/8/8/8/8 b - -", 0},              // stalemated: a draw scores exactly 0
-        {"8/8/8/8/8/1k6/8/K1B5 w - -", 0},              // a lone bishop cannot win
-        {"8/8/8/8/3k4/8/1q6/K7 w - -", 0},              // the queen stands en prise and is taken
-        {"8/8/8/8/8/1k6/1q6/K7 w - -", -99999},         // mated at once by a black queen (exchanged table)
-        {"K7/8/1k6/8/8/8/8/7q w - -", -99997},          // mated in one by a black queen
+        {"7k/6Q1/6K1/8/8/8/8/8 b - -", -99999},  // mated at once
+        {"7k/5K2/8/6Q1/8/8/8/8 w - -", 99998},   // mate in one: the opponent is mated one ply on
+        {"7k/8/5K2/6Q1/8/8/8/8 b - -", -99997},  // mated in one
+        {"7k/5K2/6Q1/8/8/8/8/8 b - -", 0},       // stalemated: a draw scores exactly 0
+        {"8/8/8/8/8/1k6/8/K1B5 w - -", 0},       // a lone bishop cannot win
+        {"8/8/8/8/3k4/8/1q6/K7 w - -", 0},       // the queen stands en prise and is taken
+        {"8/8/8/8/8/1k6/1q6/K7 w - -", -99999},  // mated at once by a black queen (exchanged table)
+        {"K7/8/1k6/8/8/8/8/7q w - -", -99997},   // mated in one by a black queen
     };
     for (const Case& c : cases) {
         int score = 12345;

@@ -21,7 +21,8 @@ protected:
         ASSERT_NE(egtbProbe, nullptr);
     }
 
-    // The best tablebase value over the legal moves, from the side to move's view.
+    // The best tablebase value over the legal moves, from the side to move's view: a child's mate is one ply
+    // further from the root than from the child.
     int BestChildValue() {
         int best = -INFINITE_SCORE;
         for (Move m : testutil::LegalMoves(pos)) {
@@ -31,7 +32,8 @@ protected:
             int score = 0;
             EXPECT_TRUE(egtbProbe->DoEGTBProbe(pos, score));
             pos.UndoMove(r);
-            best = std::max(best, -score);
+            const int fromRoot = score > MATE_BOUND ? score - 1 : score < -MATE_BOUND ? score + 1 : score;
+            best = std::max(best, -fromRoot);
         }
         return best;
     }
@@ -96,7 +98,7 @@ TEST_F(TbSearchTest, WonEndingsMateInTheTablebaseDistance) {
         ASSERT_TRUE(tbtest::LibraryScore(pos, expected));
         ASSERT_GT(expected, MATE_BOUND) << "the side to move must win";
         const int winner = pos.side;
-        const int plies = (MATE_SCORE - expected) - 1;  // mate in n moves (99999 - 2n): 2n - 1 plies
+        const int plies = MATE_SCORE - expected;  // mate in n moves (99999 - (2n - 1)): 2n - 1 plies
         int played = 0, fifty = 0;
         while (!testutil::LegalMoves(pos).empty() && played < 300) {
             Move m;
@@ -117,7 +119,7 @@ TEST_F(TbSearchTest, WonEndingsMateInTheTablebaseDistance) {
                     if (score < worst) worst = score, m = r;
                 }
             }
-            ASSERT_NE(m & 0xFF, NOMOVE);
+            ASSERT_FALSE(IsNoMove(m));
             const std::string text = Text(m);
             Play(text.c_str());
             fifty = (pos.wpmaterial + pos.bpmaterial) ? 0 : fifty + 1;
@@ -130,6 +132,72 @@ TEST_F(TbSearchTest, WonEndingsMateInTheTablebaseDistance) {
         }
         EXPECT_TRUE(pos.InCheck(pos.side) && testutil::LegalMoves(pos).empty()) << "no mate";
         EXPECT_EQ(played, plies) << "mate in " << played << " plies, the tablebases say " << plies;
+    }
+}
+
+// Mate distances shown from the tables are the tables' own: the root score of a won or lost 3-man position
+// is its tablebase distance, from the probes of its children one ply away (the reproducers: KQK mate in 4,
+// and b1g1 in the other, a mate in 2 once shown as mate in 1).
+TEST_F(TbSearchTest, RootScoresGiveTheTablebaseDistance) {
+    struct Shown {
+        const char* fen;
+        const char* move;  // the root restricted to this move, or null
+        int shown;         // the protocol's mate form
+    };
+    const Shown reproducers[] = {{"4K3/k7/8/8/2Q5/8/8/8 w - - 0 1", nullptr, 100004},
+                                 {"7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", "b1g1", 100002},
+                                 {"7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", nullptr, 100002},
+                                 {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", nullptr, -100001}};
+    for (const Shown& r : reproducers) {
+        SCOPED_TRACE(r.fen);
+        hashTable->ResetHash();
+        Setup(r.fen);
+        tree->InitSearch(&pos, &replist, 0, 0, 100000000, 0, 4, 0);
+        if (r.move) {
+            tree->rootFilter[0] = ToMove(r.move);
+            tree->rootFilterCount = 1;
+        }
+        tree->SearchMain();
+        EXPECT_EQ(ProtocolScore(tree->bestScore), r.shown);
+    }
+    int won = 0, lost = 0;
+    tbtest::ForRandomThreeMen("QqRrPp", 77, [&](const std::string& fen, const Position& p) {
+        int expected = 0;
+        if (!tbtest::LibraryScore(p, expected) || expected == 0) return true;
+        Position copy = p;
+        if (testutil::LegalMoves(copy).empty()) return true;
+        if ((expected > 0 ? won : lost) >= 20) return won < 20 || lost < 20;
+        ++(expected > 0 ? won : lost);
+        SCOPED_TRACE(fen);
+        hashTable->ResetHash();
+        Setup(fen.c_str());
+        Think(3);
+        EXPECT_EQ(tree->bestScore, expected);
+        return won < 20 || lost < 20;
+    });
+}
+
+// A node probed at plies 1 to 3 counts the tables' distance on from the root.
+TEST_F(TbSearchTest, ProbedNodesAddTheirPly) {
+    const char* fens[] = {"7k/5K2/8/6Q1/8/8/8/8 w - -", "7k/8/5K2/6Q1/8/8/8/8 b - -", "8/8/8/4k3/8/8/8/3QK3 w - -",
+                          "3qk3/8/8/8/4K3/8/8/8 w - -"};
+    for (const char* fen : fens) {
+        for (int ply = 1; ply <= 3; ++ply) {
+            SCOPED_TRACE(std::string(fen) + " at ply " + std::to_string(ply));
+            Setup(fen);
+            int library = 0;
+            ASSERT_TRUE(tbtest::LibraryScore(pos, library));
+            ASSERT_NE(library, 0);
+            tree->InitSearch(&pos, &replist, 0, 0, 0, 0, 0, 0);
+            tree->iterDepth = 1;
+            for (int p = 0; p < ply; ++p) tree->plies[p] = PlyInfo{};
+            Move line[MAX_PLY];
+            const int sign = pos.side == WHITE ? 1 : -1;
+            const int score = tree->search(sign, 2, -INFINITE_SCORE, INFINITE_SCORE, SEARCH_REP, 0, ply, line);
+            EXPECT_EQ(line[0], Terminator(LINE_EGTB));
+            // Mate at ply k from the node is mate at ply k + ply from the root.
+            EXPECT_EQ(score, library > 0 ? library - ply : library + ply);
+        }
     }
 }
 

@@ -50,7 +50,7 @@ TEST_F(StockfishOracleTest, MateDistancesOnASample) {
     tbtest::ForRandomThreeMen("QqRrPp", 2024, [&](const std::string& fen, const Position& pos) {
         int score = 0;
         if (!egtbProbe->DoEGTBProbe(pos, score)) return true;
-        const int moves = (MATE_SCORE - std::abs(score)) / 2;
+        const int moves = (MATE_SCORE - std::abs(score) + 1) / 2;
         if (score == 0 && draws.size() < 6) draws.push_back({fen, score});
         if (score != 0 && moves >= 1 && moves <= 5 && wins.size() < 30) wins.push_back({fen, score});
         return wins.size() < 30 || draws.size() < 6;
@@ -63,7 +63,7 @@ TEST_F(StockfishOracleTest, MateDistancesOnASample) {
     int equal = 0;
     for (const SampleCase& c : wins) {
         SCOPED_TRACE(c.fen);
-        const int moves = (MATE_SCORE - std::abs(c.score)) / 2;
+        const int moves = (MATE_SCORE - std::abs(c.score) + 1) / 2;
         const int expected = c.score > 0 ? moves : -moves;
         int mate = 0;
         std::string last;

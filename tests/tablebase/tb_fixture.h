@@ -74,7 +74,7 @@ inline EGTBProbe* MakeProbe(const std::string& dir, unsigned long megabytes, std
 }
 
 // The library asked directly for the position as it stands: true and the score when it has a value.
-// Mate in n moves is 99999 - 2n, mated in n moves -(99999 - 2n); distances past the byte scale
+// Mate in n moves is 99999 - (2n - 1), mated in n moves -(99999 - 2n); distances past the byte scale
 // (mate in more than 126, mated in more than 125) and forbidden positions give no value.
 inline bool LibraryScore(const Position& pos, int& score) {
     unsigned ws[17], bs[17];
@@ -105,7 +105,7 @@ inline bool LibraryScore(const Position& pos, int& score) {
     const bool wins = (info == tb_WMATE) == (pos.side == WHITE);
     const int n = wins ? (static_cast<int>(plies) + 1) / 2 : static_cast<int>(plies) / 2;
     if (n > (wins ? 126 : 125)) return false;
-    score = wins ? 99999 - 2 * n : -(99999 - 2 * n);
+    score = wins ? 99999 - (2 * n - 1) : -(99999 - 2 * n);
     return true;
 }
 

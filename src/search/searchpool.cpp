@@ -1,0 +1,186 @@
+// The helper threads: their start, the hand-over of a search's root, their staggered iterative deepening,
+// the stop and the wait until every one is idle again.
+#include "search/searchpool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "board/position.h"
+#include "board/replist.h"
+#include "eval/pawnhashtable.h"
+#include "search/searchtree.h"
+
+SearchPool searchPool;
+
+struct SearchPool::Helper {
+    SearchTree tree;
+    Position position;
+    RepList replist;
+    PawnHashTable* pawns = nullptr;
+    uint64_t seen = 0;  // the last generation this helper took up
+
+    Helper() { tree.evaluator.pawnTable = &pawns; }
+    ~Helper() { delete pawns; }
+};
+
+namespace {
+
+// Depths a helper leaves out, so that the threads spread over neighbouring iterations: helper i skips the
+// depths d with ((d + phase) / size) odd, by the row i mod 20.
+constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+}  // namespace
+
+uint64_t SearchTree::HelperNodesNow() const { return helpers ? helpers->LiveNodes() : 0; }
+
+SearchPool::~SearchPool() {
+    std::unique_lock<std::mutex> lock(mutex);
+    Resize(lock, 1);
+}
+
+size_t SearchPool::HelperBytes() { return sizeof(Helper); }
+
+int SearchPool::Threads() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return pendingThreads > 0 ? pendingThreads : threads;
+}
+
+void SearchPool::SetThreads(int count) {
+    if (count < 1) count = 1;
+    if (count > MAX_THREADS) count = MAX_THREADS;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (busy) {
+        pendingThreads = count;
+        return;
+    }
+    pendingThreads = 0;
+    if (count != threads) Resize(lock, count);
+}
+
+void SearchPool::Resize(std::unique_lock<std::mutex>& lock, int count) {
+    quitting = true;
+    lock.unlock();
+    wake.notify_all();
+    for (int i = 1; i < threads; ++i)
+        if (workers[i].joinable()) workers[i].join();
+    lock.lock();
+    quitting = false;
+    for (int i = 1; i < threads; ++i) {
+        delete helpers[i];
+        helpers[i] = nullptr;
+    }
+    threads = 1;
+    int started = 1;
+    for (int i = 1; i < count; ++i) {
+        Helper* h = new (std::nothrow) Helper;
+        if (h == nullptr) break;
+        h->tree.threadIndex = i;
+        h->seen = generation;
+        helpers[i] = h;
+        try {
+            workers[i] = std::thread(&SearchPool::Work, this, h);
+        } catch (const std::system_error&) {
+            delete h;
+            helpers[i] = nullptr;
+            break;
+        }
+        started = i + 1;
+    }
+    threads = started;
+    if (started < count) std::printf("Only %d of %d search threads could be started\n", started, count);
+}
+
+void SearchPool::Work(Helper* helper) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait(lock, [&] { return quitting || helper->seen != generation; });
+        if (quitting) return;
+        helper->seen = generation;
+        lock.unlock();
+        HelperSearch(helper->tree);
+        lock.lock();
+        if (--running == 0) idle.notify_all();
+    }
+}
+
+bool SearchPool::Start(SearchTree& master) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (busy) return false;
+    if (pendingThreads > 0) {
+        const int count = pendingThreads;
+        pendingThreads = 0;
+        if (count != threads) Resize(lock, count);
+    }
+    if (threads <= 1) return false;
+    busy = true;
+    const PawnHashTable* shared = pawnHashTable;
+    const uint32_t pawnCount = shared ? shared->count : 0;
+    for (int i = 1; i < threads; ++i) {
+        Helper& h = *helpers[i];
+        SearchTree& t = h.tree;
+        // The helper's pawn table follows the engine's size (allocated only when the size changes).
+        if ((h.pawns ? h.pawns->count : 0) != pawnCount) {
+            delete h.pawns;
+            h.pawns = pawnCount ? new PawnHashTable(static_cast<int>(pawnCount / 65536), false) : nullptr;
+        }
+        h.position = *master.position;
+        RepList* reps = nullptr;
+        if (master.replist) {
+            h.replist = *master.replist;
+            reps = &h.replist;
+        }
+        t.InitSearch(&h.position, reps, master.fifty, master.gamePly, master.timeForMove, 0, master.maxDepth,
+                     master.bestScore);
+        t.stopDepth = 0;
+        t.nodeLimit = UINT64_MAX;
+        t.rootFilterCount = master.rootFilterCount;
+        for (int k = 0; k < master.rootFilterCount; ++k) t.rootFilter[k] = master.rootFilter[k];
+        std::memcpy(t.history, master.history, sizeof t.history);
+        std::memcpy(t.killer1, master.killer1, sizeof t.killer1);
+        std::memcpy(t.killer2, master.killer2, sizeof t.killer2);
+        t.nodes = t.qnodes = 0;
+    }
+    ++generation;
+    running = threads - 1;
+    master.helpers = this;
+    lock.unlock();
+    wake.notify_all();
+    return true;
+}
+
+void SearchPool::Stop(SearchTree& master) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int i = 1; i < threads; ++i) helpers[i]->tree.stop = 1;
+    idle.wait(lock, [&] { return running == 0; });
+    busy = false;
+    for (int i = 1; i < threads; ++i) {
+        master.helperNodes += helpers[i]->tree.nodes;
+        master.helperQnodes += helpers[i]->tree.qnodes;
+    }
+    master.helpers = nullptr;
+}
+
+uint64_t SearchPool::LiveNodes() const {
+    uint64_t sum = 0;
+    for (int i = 1; i < threads; ++i) sum += uint64_t{helpers[i]->tree.nodes} + helpers[i]->tree.qnodes;
+    return sum;
+}
+
+void SearchPool::HelperSearch(SearchTree& t) {
+    const int sign = t.position->side == WHITE ? 1 : -1;
+    // No thinking output: the searching thread prints its own lines.
+    int flags = SEARCH_REP | SEARCH_EXT;
+    if (t.replist == nullptr) flags &= ~SEARCH_REP;
+    t.startTime = NowMs();
+    const int row = t.threadIndex % 20;
+    // A helper goes on past the searching thread's depth limit until it is stopped: its deeper results
+    // still feed the table while the searching thread completes its last iteration.
+    for (t.iterDepth = 1; t.iterDepth < 64; ++t.iterDepth) {
+        if (t.iterDepth > 1 && ((t.iterDepth + kSkipPhase[row]) / kSkipSize[row]) % 2 != 0) continue;
+        t.WindowSearch(sign, t.bestScore, flags);
+        if (t.Stopping()) break;
+    }
+}
