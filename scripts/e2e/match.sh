@@ -59,7 +59,7 @@ e2e_stop_xboard() {
 }
 
 # e2e_match NAME LIMIT ENGINE OPTION...: $games games of ENGINE (xboard's first program, started in
-# work/NAME/engine) against hoichess in xboard's match mode, each game at most LIMIT seconds; then the
+# work/NAME/engine) against hoichess (or the xboard engine command in opponent) in xboard's match mode, each game at most LIMIT seconds; then the
 # saved PGN is checked. xboard calls the flag itself (-autoCallFlag): a clock that runs out ends the game
 # on time (without it xboard only notes the fall and the game goes on). Moves are not animated: xboard
 # draws the animation before it reads the engine's reply, so every move of either side would cost about
@@ -70,7 +70,7 @@ e2e_match() {
   shift 3
   local dir="$work/$name"
   mkdir -p "$dir/home" "$dir/engine" "$dir/opponent"
-  e2e_xboard "$dir" -fcp "$engine" -fd "$dir/engine" -scp "/usr/games/hoichess -x" \
+  e2e_xboard "$dir" -fcp "$engine" -fd "$dir/engine" -scp "${opponent:-/usr/games/hoichess -x}" \
     -sd "$dir/opponent" -matchGames "$games" -sgf "$dir/games.pgn" -saveSettingsOnExit false \
     -popupExitMessage false -adjudicateDrawMoves 150 -autoCallFlag true -animateMoving false -debug -nameOfDebugFile "$dir/xboard.debug" "$@"
   local waited=0 budget=$((games * limit + 20))

@@ -1,28 +1,64 @@
-// The time share of one move, and the reserve for what a move costs beyond its search.
+// The time of one move: the share of the clock it may use, when its search starts no new iteration, and the
+// reserve for what a move costs beyond its search.
 #include "game/game.h"
 #include "search/settings.h"
 
 namespace {
-// Never plan the whole clock: part of it goes to starting the search thread, to the minimum search
-// depth that always completes, and to the GUI's side of the move.
+// Never plan the whole clock: part of it goes to starting the search thread, to the first iteration that
+// always completes, and to the GUI's side of the move.
 long long SafetyMargin(long long remaining) { return 50 + (remaining > 0 ? remaining / 20 : 0); }
+
+// Moves the rest of a game without a move count is planned for: fewer with an increment, which pays for the
+// moves beyond them.
+constexpr long long kSuddenDeathMoves = 30;
+constexpr long long kIncrementMoves = 20;
+// Time kept back from the share of the clock, so that a slow move of the machine or the GUI late in a long
+// game finds the clock able to pay for it, and fifty more moves at their measured cost (a GUI that animates
+// the moves charges each of them tens of milliseconds, whatever the engine does).
+long long Reserve(long long increment, long long overhead) { return 100 + 2 * increment + 50 * overhead; }
+// The least search time when the clock allows it: the shallow iterations cost next to nothing and find
+// the short mates.
+constexpr long long kLeastSearchMs = 20;
+
+long long Min(long long a, long long b) { return a < b ? a : b; }
 }  // namespace
 
 int Game::TimeStrategy(int remaining) {
-    const long long levelMoves = settings.levelMoves;
-    const long long movesToGo = levelMoves <= 0 ? 40 : levelMoves - ((ply / 2) % levelMoves) + 1;
-    long long share = remaining / movesToGo + (4LL * settings.levelIncrement) / 5;
-    // "st": the same time for every move.
-    if (settings.moveTime > 0) share = settings.moveTime;
-    // What a move costs beyond its search (measured on the last moves) comes off the search's time, so
-    // that the clock loses about the share and no more.
     const long long overhead = settings.moveOverhead;
-    long long t = share - overhead;
-    const long long limit = remaining - SafetyMargin(remaining) - overhead;
-    if (t > limit) t = limit;
-    if (t < 0) t = 0;
-    // A share that cannot pay for the move's fixed cost and the first iterations: the search may stop as
-    // soon as its first iteration is complete.
-    stopDepthForMove = share < overhead + searchtree.firstItersMs ? 1 : 3;
-    return static_cast<int>(t);
+    const long long increment = settings.levelIncrement > 0 ? settings.levelIncrement : 0;
+    long long hard, soft;
+    if (settings.moveTime > 0) {
+        // "st" promises the time to the move: the search goes on until it is almost gone (the move's
+        // measured cost and a margin of 1% stay), and the stop comes inside its iteration.
+        const long long t = Min(settings.moveTime, remaining);
+        hard = soft = t - overhead - (5 + t / 100);
+    } else {
+        // The most this move's search may take: the clock less its margin and the move's measured cost.
+        long long available = remaining - SafetyMargin(remaining) - overhead;
+        if (available < 0) available = 0;
+        const long long levelMoves = settings.levelMoves;
+        const long long movesToGo = levelMoves > 0  ? levelMoves - ((ply / 2) % levelMoves) + 1
+                                    : increment > 0 ? kIncrementMoves
+                                                    : kSuddenDeathMoves;
+        const long long reserve = Reserve(increment, overhead);
+        const long long usable = remaining > reserve ? remaining - reserve : 0;
+        // The target: the move's share of the clock and most of the increment, less the move's measured
+        // cost, so that the clock loses about the target and no more.
+        long long target = Min(usable / movesToGo + (4 * increment) / 5 - overhead, available);
+        if (target < 0) target = 0;
+        // An iteration that ends after three fifths of the target starts no new one (that would take about
+        // twice as long); an iteration under way is stopped at three times the target, or once half of
+        // what the clock can give beyond the target is gone; and never before the least search time.
+        soft = (3 * target) / 5;
+        hard = Min(3 * target, (available + target) / 2);
+        if (hard < Min(kLeastSearchMs, available)) hard = Min(kLeastSearchMs, available);
+    }
+    if (hard < 0) hard = 0;
+    if (soft > hard) soft = hard;
+    if (soft < 0) soft = 0;
+    // The stop ends the search on time from its second iteration on: the first iterations that cost next to
+    // nothing are not cut off for want of a few milliseconds, nor run beyond the time for a fixed depth.
+    stopDepthForMove = 1;
+    softTimeForMove = static_cast<int>(soft);
+    return static_cast<int>(hard);
 }

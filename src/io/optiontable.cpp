@@ -33,11 +33,11 @@ void RestartTablebasesUci(const InOut& io) {
 void OpenBookXboard(const InOut& io) {
     if (io.bookPath[0] == 0) {
         book.Open("");  // closes the book
-    } else if (book.Open(io.bookPath) < 0) {
-        std::printf("Can't open book file %s\n", io.bookPath);
-    } else {
-        std::printf("Book %s opened\n", io.bookPath);
+        return;
     }
+    std::printf("%s\n", book.OpenMessage(book.Open(io.bookPath), io.bookPath));
+    // Opened during a game, the book picks up where the game stands.
+    if (io.game) book.Follow(io.game->moves, io.game->ply);
 }
 
 // A running xboard analysis starts again, so that a new number of lines shows at once.
@@ -114,6 +114,12 @@ const OptionTable::Row OptionTable::kRows[] = {
     {"DEBUG", nullptr, nullptr, nullptr, CHECK, 0, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.debug; },
      [](const Change& c) { c.io.debug = static_cast<int>(c.number); }},
+    {"LIMIT_STRENGTH", "Limit_Strength", nullptr, "UCI_LimitStrength", CHECK, 0, 0, 1, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.limitStrength; },
+     [](const Change& c) { c.io.limitStrength = static_cast<int>(c.number); }},
+    {"ELO", "Elo", nullptr, "UCI_Elo", SPIN, SearchSettings::MAX_ELO, SearchSettings::MIN_ELO, SearchSettings::MAX_ELO, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.elo; },
+     [](const Change& c) { c.io.elo = static_cast<int>(c.number); }},
     // xboard sets it with "cores N" (feature smp=1), not as an option of its dialog.
     {"THREADS", nullptr, "cores", "Threads", SPIN, 1, 1, SearchPool::MAX_THREADS, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.threads; },

@@ -278,7 +278,7 @@ void Uci::Go(int first) {
                       depth == kAbsent && nodes == kAbsent && mate == kAbsent && !listGiven;
     if (ownBook && !analyseMode && bookFile[0] && play) {
         Move bookMove = NOMOVE;
-        if (book.GetNextMove(bookMove, game.position.side) && game.IsLegalMove(bookMove)) {
+        if (book.GetNextMove(bookMove, game.position) && game.IsLegalMove(bookMove)) {
             answer = bookMove;
             InfoString("book move");
             return;
@@ -289,10 +289,15 @@ void Uci::Go(int first) {
     const long long clock = side == WHITE ? wtime : btime;
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
-    // Kept back per move: the GUI's Move Overhead, or more when this session measured more.
+    // A fixed time per move is used to its end; under a clock the time share decides. Kept back per move:
+    // the GUI's Move Overhead, or more when this session measured more.
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     inout.moveOverhead = moveOverhead > measuredOverhead ? moveOverhead : measuredOverhead;
     if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime, inout.moveOverhead);
+        game.stopDepthForMove = 1;
+        game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
         // Moves to go count from this move on, whatever the game's length so far: with a control of
@@ -317,11 +322,16 @@ void Uci::Go(int first) {
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
+    tree.stopDepth = game.stopDepthForMove;
+    if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
+    game.stopDepthForMove = 3;
+    game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
     tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
     tree.endOnMate = !analysis || mate != kAbsent || ponder;
+    if (!infinite) game.LimitStrength();
     game.StartST();
     threadStarted = true;
     if (ponder) {

@@ -31,6 +31,7 @@ void SearchTree::SearchMain() {
     // The diagnostics set the search up without a repetition list.
     if (replist == nullptr) flags &= ~SEARCH_REP;
     StartCounting();
+    linesPrinted = 0;
     // Several lines: no more than the root moves that may be searched.
     multiPv = settings.multiPv;
     if (multiPv > 1) {
@@ -49,13 +50,21 @@ void SearchTree::SearchMain() {
         else
             WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        if (iterDepth == 3 && !Stopping()) firstItersMs = elapsed;
         const bool finished = Stopping() || (IsMate(bestScore) && endOnMate) ||
-                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > (2 * static_cast<int64_t>(timeForMove)) / 3);
+                              (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
     }
     if (helped) searchPool.Stop(*this);
+    // A search that printed nothing (its answers came from the table, or too shallow for the thinking
+    // output) still shows one line for its position, at the depth of its last complete iteration.
+    const int complete = Stopping() ? iterDepth - 2 : iterDepth - 1;
+    if ((flags & SEARCH_PV) && linesPrinted == 0 && complete >= 1) {
+        const int next = iterDepth;
+        iterDepth = complete;
+        PrintTableLine(bestMove, bestScore);
+        iterDepth = next;
+    }
 }
 
 void SearchTree::StartCounting() {
@@ -147,9 +156,9 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     const uint32_t keyLow = KeyLow(pos), keyHigh = KeyHigh(pos);
     HashEntry found;
     HashEntry* e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly, found) : nullptr;
-    // With the root moves restricted the table's bounds and moves belong to the whole position: its move
-    // only orders the search, and the restricted result is not stored for the position.
-    const bool restricted = rootFilterCount > 0;
+    // With the root moves restricted (or given the strength control's bonus) the table's bounds and moves
+    // belong to the whole position: its move only orders the search, and the result is not stored for it.
+    const bool restricted = rootFilterCount > 0 || rootNoise > 0;
     // Several lines need every line searched; lines after the first are not the position's result.
     const bool store = !restricted && multiIndex == 0;
     if (e && !restricted && multiPv == 1 && EntryDepth(&found) >= depth) {
@@ -157,9 +166,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
             bestScore = found.score;
             bestMove = EntryMove(&found);
+            // Shown like a best move found inside the window (outside it the window search asks again).
+            if ((flags & SEARCH_PV) && alpha < bestScore && bestScore < beta &&
+                (depth >= settings.minOut || IsMate(bestScore)))
+                PrintTableLine(bestMove, bestScore);
             return found.score;
         }
-        if (iterDepth <= 2 && ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
+        if (iterDepth <= 2 &&
+            ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
             return found.score;
     }
     PlyMoves& pm = plyMoves[0];
@@ -195,12 +209,15 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         rec.move = m;
         rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
         const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
+        // The strength control's bonus n: the move is searched as if it scored n more (its window shifted).
+        const int n = RootNoise(m);
         int t;
         if (lineFound) {
-            t = -search(-sign, depth - 1, -result - 1, -result, flags & ~SEARCH_PV, childFifty, 1, line);
-            if (result <= t && t < beta) t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - result - 1, n - result, flags & ~SEARCH_PV, childFifty, 1, line);
+            if (result <= t && t < beta)
+                t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         } else {
-            t = -search(-sign, depth - 1, -beta, -result, flags, childFifty, 1, line);
+            t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         }
         pos.UndoMove(record);
         if (t <= result || Stopping()) continue;
@@ -249,6 +266,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
 }
 
 void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
+    ++linesPrinted;
     if (linePrinter) return linePrinter(*this, score);
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);

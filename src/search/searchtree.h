@@ -49,8 +49,21 @@ struct PlyMoves {
     int scores[PICKER_ENTRIES];
     const HashEntry* entry = nullptr;
     int check = 0;
+    Move nextMove = NOMOVE;  // the move the next call will hand out when it is known already (else NOMOVE)
     int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
     int quietBegin = 0, quietEnd = 0;
+    int quietPicks = 0;    // quiet moves asked for so far
+    int quietSorted = -1;  // once the quiet moves are sorted: the next one to hand out; -1 before
+};
+// Quiet moves picked by a scan before the rest are sorted.
+constexpr int QUIET_SCANS = 2;
+
+// The attacker words of both sides on the squares asked for so far, in one position: the captures of a
+// node often share their target square.
+struct SquareWords {
+    Bitboard known = 0;
+    int ours[64];
+    int theirs[64];
 };
 
 // Score of a picker entry that has been handed out.
@@ -93,8 +106,12 @@ public:
     bool perftCut = false;    // the last perft was stopped before its end
     // The stop flag is honoured once the iterations up to this depth are complete (3; 1 when time is short).
     int stopDepth = 3;
-    // Milliseconds the first three iterations took in the last search that completed them.
-    int64_t firstItersMs = 0;
+    // Milliseconds after which no new iteration is started in normal play (InitSearch: two thirds of the time).
+    int softTime = 0;
+    // The strength control's randomised move choice: each root move's score gets a bonus from 0 to
+    // rootNoise, fixed for the search by noiseSeed. InitSearch clears it.
+    int rootNoise = 0;
+    uint32_t noiseSeed = 0;
     // The root moves a search is restricted to (legal moves of the root, each once); a count of 0 searches
     // every move. InitSearch clears it: only the caller that asks for a restriction sets it, after InitSearch.
     static constexpr int ROOT_FILTER_SIZE = 256;
@@ -136,6 +153,8 @@ public:
     int64_t nextProgressMs = 0;
     // The quiescence search's ply at its first level (for selDepth).
     int quietPly = 0;
+    // Thinking lines printed since the search started (SearchMain prints one at the end when there was none).
+    int linesPrinted = 0;
     // This search thread's own evaluation (its scratch and its pawn table).
     Evaluation evaluator;
     // 0: the thread that owns the clock, the output, the stop and the move played; 1 and up: helper threads,
@@ -168,6 +187,8 @@ public:
     static int SwapOff(int firstGain, int onSquare, int ours, int theirs);
     // Static exchange value of a generated capture or promotion in the current position (under-promotions -10).
     int CaptureValue(Move move) const;
+    // The same, with the attacker words of the squares already asked for kept in words (one position's).
+    int CaptureValue(Move move, SquareWords& words) const;
     void saveLine(Move* parentLine, Move move, const Move* line);
     void PrintThinkingLine(int sign, int score);
     // Resets the clock and the counters at the start of a search.
@@ -186,6 +207,8 @@ public:
     void Progress();
     // The "stat01: time nodes ply mvleft mvtot mvname" line of xboard's analysis.
     void PrintStatus();
+    // Prints a thinking line of first and the table's moves after it (a root answer from the table).
+    void PrintTableLine(Move first, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
     void ResetKillersAndHistory();
     void PrintOrdinatedMoves();
@@ -209,6 +232,15 @@ public:
             if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
         }
         return position->InCheck(mover) != CHECK_NONE;
+    }
+    // The bonus of a root move under the strength control (0 without it).
+    int RootNoise(Move move) const {
+        if (rootNoise <= 0) return 0;
+        uint32_t h = (noiseSeed ^ (static_cast<uint32_t>(move) * 0x9E3779B1u)) * 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return static_cast<int>(h % static_cast<uint32_t>(rootNoise + 1));
     }
     // The root move may be searched: no restriction, or the move is one of the listed ones.
     bool RootAllowed(Move move) const {

@@ -31,6 +31,12 @@ public:
     int moveOverhead = 0;
     // Best lines a search shows (MultiPV); 1 is the normal search.
     std::atomic<int> multiPv{1};
+    // The strength control: when limitStrength is on, the engine plays at about the level elo (node limits
+    // and a randomised choice of the move, Game::LimitStrength); off, nothing changes.
+    static constexpr int MIN_ELO = 1000;
+    static constexpr int MAX_ELO = 2000;
+    int limitStrength = 0;
+    int elo = MAX_ELO;
 
     // The input that arrives while the engine thinks on its own move, as the protocol object sorts it
     // (null: no input is watched). Each hook is called with the settings object it belongs to.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "io/transcript.h"
 #include "io/uci_transcript.h"
 
@@ -30,6 +31,8 @@ TEST(UciProtocolTest, Identification) {
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",
         "option name GaviotaTbCache type spin default 8 min 1 max 65536",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2000 min 1000 max 2000",
         "option name Threads type spin default 1 min 1 max 128",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Move Overhead type spin default 10 min 0 max 5000",
@@ -82,8 +85,9 @@ TEST(UciProtocolTest, CommandsAndWords) {
                                         "info string received debug off"}));
     EXPECT_EQ(t.Run("foo bar\n"), std::vector<std::string>{"info string unknown command: foo"});
     // help names the mode's commands in one info line.
-    EXPECT_EQ(t.Run("help\n"), std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
-                                                        "ucinewgame position go stop ponderhit quit"});
+    EXPECT_EQ(t.Run("help\n"),
+              std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
+                                       "ucinewgame position go stop ponderhit quit"});
     // Blanks of any kind between words; CR-LF line ends; a stray stop, ponderhit and register do nothing.
     EXPECT_EQ(t.Run("  \t debug \t off \r\nstop\nponderhit\nregister later\nucinewgame\n"), std::vector<std::string>{});
     // xboard commands are unknown here and print nothing of that protocol.
@@ -99,7 +103,7 @@ TEST(UciProtocolTest, CommandsAndWords) {
 TEST(UciProtocolTest, Options) {
     UciTranscript t;
     TempDir books;
-    books.Write("book.bin", std::string(200, '\0'));
+    books.Write("book.bin", testutil::EmptyBookRoot());
     const std::string bookPath = books.path() + "/book.bin";
     struct Case {
         std::string command;
@@ -163,7 +167,7 @@ TEST(UciProtocolTest, Options) {
 TEST(UciProtocolTest, BookFileNameWithBlanks) {
     UciTranscript t;
     TempDir books;
-    books.Write("my  book.bin", std::string(200, '\0'));
+    books.Write("my  book.bin", testutil::EmptyBookRoot());
     const std::string path = books.path() + "/my  book.bin";
     EXPECT_EQ(t.Run("setoption name BookFile value " + path + "  \n"),
               std::vector<std::string>{"info string Book " + path + " opened"});

@@ -4,6 +4,7 @@
 // to play from, and searchmoves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -216,6 +217,56 @@ TEST_F(UciThreadedTest, TimeLimits) {
     }
     // The clock of the side to move counts: Black's.
     Search(t, "position startpos moves e2e4", "go wtime 100000000 btime 100", AfterMoves({"e2e4"}));
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, MoveTimeIsUsed) {
+    // movetime promises the time to the move: the answer comes at about its end, not after two thirds of it
+    // (a lower bound only, which a slow machine cannot break).
+    UciTranscript t;
+    const Position start;
+    const auto begin = std::chrono::steady_clock::now();
+    Search(t, "position startpos", "go movetime 600", start);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_GE(ms, 550);
+    EXPECT_EQ(t.Quit(), 0);
+}
+
+TEST_F(UciThreadedTest, StrengthControl) {
+    const Position start;
+    // Off, or on at the top level, nothing changes: the same lines and node counts as a fresh engine.
+    std::vector<std::vector<std::string>> lines;
+    for (const char* options : {"", "setoption name UCI_Elo value 1000\n",
+                                "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 2000\n"}) {
+        UciTranscript t;
+        t.Run(options);
+        std::vector<Info> infos;
+        Search(t, "position startpos", "go depth 6", start, &infos);
+        std::vector<std::string> shown;
+        for (const Info& i : infos)
+            shown.push_back(std::to_string(i.depth) + " " + std::to_string(i.score) + " " + std::to_string(i.nodes) +
+                            " " + Join(i.pv));
+        lines.push_back(shown);
+        EXPECT_EQ(t.Quit(), 0);
+    }
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], lines[0]);
+    // At the bottom level a move under a long clock takes one iteration and a few thousand nodes, and the
+    // choice among the moves is random: a dozen searches of the same position do not all give one move.
+    UciTranscript t;
+    t.Run("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n");
+    std::vector<std::string> moves;
+    for (int k = 0; k < 12; ++k) {
+        std::vector<Info> infos;
+        const std::string best = Search(t, "position startpos", "go wtime 600000 btime 600000", start, &infos);
+        for (const Info& i : infos) {
+            EXPECT_LE(i.depth, 1);
+            EXPECT_LE(i.nodes, 8192);
+        }
+        if (std::find(moves.begin(), moves.end(), best) == moves.end()) moves.push_back(best);
+    }
+    EXPECT_GE(moves.size(), 2u) << Join(moves);
     EXPECT_EQ(t.Quit(), 0);
 }
 
