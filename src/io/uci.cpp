@@ -276,7 +276,7 @@ void Uci::Go(int first) {
     // moves asks for analysis, which the book cannot give (it knows nothing of limits or of a restriction).
     const bool play = (wtime != kAbsent || btime != kAbsent || movetime != kAbsent) && !infinite &&
                       depth == kAbsent && nodes == kAbsent && mate == kAbsent && !listGiven;
-    if (ownBook && !analyseMode && bookFile[0] && play) {
+    if (ownBook && !analyseMode && book.IsOpen() && play) {
         Move bookMove = NOMOVE;
         if (book.GetNextMove(bookMove, game.position) && game.IsLegalMove(bookMove)) {
             answer = bookMove;
