@@ -11,6 +11,7 @@
 #include "board/replist.h"
 #include "eval/pawnhashtable.h"
 #include "search/searchtree.h"
+#include "search/settings.h"
 
 SearchPool searchPool;
 
@@ -115,6 +116,8 @@ bool SearchPool::Start(SearchTree& master) {
         if (count != threads) Resize(lock, count);
     }
     if (threads <= 1) return false;
+    // A limited strength is measured on one thread's search.
+    if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return false;
     busy = true;
     const PawnHashTable* shared = pawnHashTable;
     const uint32_t pawnCount = shared ? shared->count : 0;

@@ -19,6 +19,9 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     stop = 0;
     ponderHitMs = -1;
     rootFilterCount = 0;
+    endOnMate = true;
+    multiPv = 1;
+    multiIndex = 0;
     rootNoise = 0;
 }
 
