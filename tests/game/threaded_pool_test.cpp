@@ -134,6 +134,14 @@ TEST_F(ThreadedPoolTest, ThreadCountChangesBetweenAndDuringSearches) {
         Sleep(20);
         game->StopST();
     }
+    // A change just as a search starts: the search waits for the new threads or takes the change later.
+    for (int round = 0; round < 10; ++round) {
+        game->Analyze(64);
+        searchPool.SetThreads(2 + round % 4);
+        if (round % 2) Sleep(2);
+        game->StopST();
+    }
+    searchPool.SetThreads(5);
     inout.mode = MODE_NORMAL;
     Move m = NOMOVE;
     EXPECT_EQ(game->GetMove(m, 20, 64), 0);

@@ -19,6 +19,12 @@ protected:
     void SetUp() override { InitBitBoards(); }
 };
 
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
@@ -61,12 +67,13 @@ TEST_F(ThreadedSmpXboardTest, XboardOnFourThreads) {
     // Analysis across setboard, moves and undo, the thread count changed in the middle.
     t.engine().Send("force\npost\nanalyze\n");
     ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return ThinkingDepth(l) >= 3; }, seen, kMoveTimeoutMs));
-    t.engine().Send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\ne2e3\n");
+    t.engine().Send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\nd2d3\n");
     t.engine().Send("g8f6\ncores 2\nundo\ncores 4\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n");
     seen.clear();
     std::string first;
     ASSERT_TRUE(t.engine().ReadUntil(
-        [&](const std::string& l) { return ThinkingDepth(l, &first) >= 1 && first == "a1a8"; }, seen, kMoveTimeoutMs));
+        [&](const std::string& l) { return ThinkingDepth(l, &first) >= 1 && first == "a1a8"; }, seen, kMoveTimeoutMs))
+        << Lines(seen);
     t.engine().Send("exit\nnew\nst 6000\ngo\n");
     ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return ThinkingDepth(l) >= 2; }, seen, kMoveTimeoutMs));
     // quit while thinking.
