@@ -29,6 +29,7 @@ public:
     int timeLeft = 60000;
     int opponentTimeLeft = 60000;
     char bookPath[4096] = {};
+    char bookPath2[4096] = {};  // the second book (PolyGlot), asked when the first has no move
     char egtbPath[4096] = {};
 
     // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
@@ -185,6 +186,8 @@ private:
     void Option(char* line);
     void Help(char* line);
     void Ignore(char* line);
+    // "." in analysis: the search prints its "stat01:" line.
+    void Status(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
     // the position up.
