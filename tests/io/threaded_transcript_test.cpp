@@ -152,16 +152,19 @@ TEST_F(ThreadedTranscriptTest, TimeTroubleFindsTheShortMate) {
 
 TEST_F(ThreadedTranscriptTest, StrengthControlOption) {
     // The xboard options of the strength control, also from the configuration file: at the bottom level the
-    // engine thinks one iteration deep; at the top level (or switched off) as deep as it is allowed.
+    // engine thinks two iterations deep; at the top level (or switched off) as deep as it is allowed.
     for (const char* ini : {"", "LIMIT_STRENGTH 1\nELO 1000\n"}) {
         Transcript t(ini);
         const bool fromFile = ini[0] != 0;
-        t.engine().Send(std::string("new\npost\n") + (fromFile ? "" : "option Limit_Strength=1\noption Elo=1000\n") +
+        t.engine().Send(std::string("new\npost\noption Minimum_Output_Depth=1\n") +
+                        (fromFile ? "" : "option Limit_Strength=1\noption Elo=1000\n") +
                         "level 0 10 0\nwhite\ngo\n");
         std::vector<std::string> before;
         Position pos;
         EXPECT_TRUE(PlayLegal(pos, ReadMove(t, &before)));
-        for (const std::string& line : before) EXPECT_EQ(line.rfind("   1 ", 0), 0u) << ini << line;
+        ASSERT_FALSE(before.empty()) << ini;
+        for (const std::string& line : before)
+            EXPECT_TRUE(line.rfind("   1 ", 0) == 0 || line.rfind("   2 ", 0) == 0) << ini << line;
         t.engine().Send("new\noption Elo=2000\nsd 5\nwhite\ngo\n");
         before.clear();
         ReadMove(t, &before);
