@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const char* p = argv[1];
         long long value = 0;
-        if (!TextScan::Number(p, value) || *p || value < 1 || value > 63 || (argc > 2 && std::strcmp(argv[2], "v") != 0) ||
-            argc > 3) {
+        if (!TextScan::Number(p, value) || *p || value < 1 || value > 63 ||
+            (argc > 2 && std::strcmp(argv[2], "v") != 0) || argc > 3) {
             std::fprintf(stderr, "Usage: bench_search [depth 1 to 63] [v] | bench_search tactics\n");
             return 2;
         }

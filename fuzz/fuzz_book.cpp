@@ -1,11 +1,16 @@
-// Fuzz target: arbitrary bytes as a book file. The game's way through it (choose a book move, check it,
-// play it, follow it), the checker and one insertion must end without a fault whatever the file holds.
+// Fuzz target: arbitrary bytes as a book file of either kind. The game's way through it (choose a book move,
+// check it, play it, follow it), the checker and one insertion must end without a fault whatever the file
+// holds. An input whose first byte is odd is written with its 16-byte entries sorted by key, so that it
+// reaches the PolyGlot book's lookup too; a PolyGlot file must come out of it unchanged.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/position.h"
@@ -23,17 +28,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& name;
         ~RemoveAtEnd() { std::remove(name.c_str()); }
     } removeAtEnd{path};
+    std::string content(reinterpret_cast<const char*>(data), size);
+    if (size && (data[0] & 1)) {
+        std::vector<std::string> entries;
+        for (size_t i = 0; i + 16 <= size; i += 16) entries.push_back(content.substr(i, 16));
+        std::sort(entries.begin(), entries.end(),
+                  [](const std::string& a, const std::string& b) { return std::memcmp(a.data(), b.data(), 8) < 0; });
+        content.clear();
+        for (const std::string& e : entries) content += e;
+    }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
+    if (!content.empty()) std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
     Book b;
     if (b.Open(path.c_str()) != 0) return 0;
+    const bool polyglotBook = b.polyglot.IsOpen();
     std::srand(static_cast<unsigned>(size));
     Position pos;
-    for (int ply = 0; ply < 200 && b.inBook; ++ply) {
+    for (int ply = 0; ply < 200 && (b.inBook || polyglotBook); ++ply) {
         Move m = NOMOVE;
-        if (!b.GetNextMove(m, pos.side)) break;
+        if (!b.GetNextMove(m, pos)) break;
         MoveStruct r;
         r.move = m;
         if (pos.MakeIfLegal(r) < 0) break;
@@ -54,5 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game[4] = NOMOVE;
     b.InsertGame(game, 1, 24);
     b.Reset();
+    if (polyglotBook) {
+        b.Close();
+        FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) std::abort();
+        std::string after(content.size() + 1, 0);
+        const size_t n = std::fread(after.data(), 1, after.size(), in);
+        std::fclose(in);
+        if (n != content.size() || after.compare(0, n, content) != 0) std::abort();
+    }
     return 0;
 }

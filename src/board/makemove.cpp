@@ -1,16 +1,12 @@
-// Making and unmaking moves: every bitboard, piece list, counter and key is updated incrementally.
+// Making and unmaking moves, one pair of routines per kind of move (ordinary, promotion, en passant, castling)
+// over the same toggles: every bitboard, piece list, counter and key is updated incrementally.
 #include "board/position.h"
 
 namespace {
 
 constexpr int kKingsideRight[2] = {KingsideRight(WHITE), KingsideRight(BLACK)};
 constexpr int kQueensideRight[2] = {QueensideRight(WHITE), QueensideRight(BLACK)};
-
-// Toggles a square in a colour's set t and in the reversed copy.
-inline void Toggle(Bitboard* pc, Bitboard* pr, int t, Bitboard m, Bitboard mr) {
-    pc[t] ^= m;
-    pr[t] ^= mr;
-}
+constexpr int kBothRights[2] = {KingsideRight(WHITE) | QueensideRight(WHITE), KingsideRight(BLACK) | QueensideRight(BLACK)};
 
 // The squares of a castling: the king from e1/e8 two squares aside, the corner rook next to it.
 struct CastleSquares {
@@ -22,261 +18,286 @@ constexpr CastleSquares CastlingOf(int side, bool kingside) {
                     : CastleSquares{e, e - 2, e - 4, e - 1, SLOT_QUEEN_ROOK};
 }
 
+inline uint64_t PieceKey(int colour, int type, int sq) { return zobrist[sq * 16 + colour * 8 + type]; }
+
+// One colour's part of the position: its sets and their reversed copies, its slots and its counters.
+template <int C>
+struct Army {
+    Bitboard* set;
+    Bitboard* rev;
+    int* square;
+    int* type;
+    int& material;
+    int& pawns;
+    explicit Army(Position& p)
+        : set(C ? p.bpieces : p.wpieces), rev(C ? p.bpiecesrev : p.wpiecesrev), square(C ? p.bsquare : p.wsquare),
+          type(C ? p.btype : p.wtype), material(C ? p.bmaterial : p.wmaterial), pawns(C ? p.bpmaterial : p.wpmaterial) {}
+    // Puts a piece of type t on the squares of m or takes it off them (the sets of all pieces and of t).
+    void Flip(int t, Bitboard m, Bitboard mr) {
+        set[0] ^= m;
+        set[t] ^= m;
+        rev[0] ^= mr;
+        rev[t] ^= mr;
+    }
+    void Flip(int t, int sq) { Flip(t, squaremask[sq], squaremaskrev[sq]); }
+    // Moves a piece of type t between two squares in the sets.
+    void Shift(int t, int from, int to) {
+        Flip(t, squaremask[from] | squaremask[to], squaremaskrev[from] | squaremaskrev[to]);
+    }
+    void Count(int t, int delta) {
+        if (t == PAWN)
+            pawns += delta;
+        else
+            material += delta * piecevalue[t];
+    }
+};
+
+// Clears the castling rights of the set that are still held, with their keys; flags gains MF_RIGHTS then.
+inline void DropRights(Position& p, int rights, int& flags) {
+    const int held = p.castle & rights;
+    if (!held) return;
+    for (int i = 0; i < 4; ++i)
+        if (held & (1 << i)) p.code ^= castlezobrist[i];
+    p.castle &= ~held;
+    flags |= MF_RIGHTS;
+}
+
+// Takes the enemy piece standing on `to` off the board, if there is one, and records it (capslot 16 when
+// there is none). A rook taken on its corner takes the castling right with it.
+template <int S>
+inline void TakeOnDestination(Position& p, MoveStruct& r, int to, int& flags) {
+    constexpr int O = S ^ 1;
+    Army<O> opp(p);
+    if (!(opp.set[0] & squaremask[to])) {
+        r.capslot = 16;
+        return;
+    }
+    const int slot = p.board[to];
+    const int t = opp.type[slot];
+    r.capslot = slot;
+    r.captype = t;
+    opp.Count(t, -1);
+    opp.Flip(t, to);
+    opp.type[slot] += 32;
+    p.code ^= PieceKey(O, t, to);
+    if (t == PAWN) p.pawncode ^= pawnzobrist[to];
+    if (to == (O == WHITE ? 7 : 63)) DropRights(p, kKingsideRight[O], flags);
+    if (to == (O == WHITE ? 0 : 56)) DropRights(p, kQueensideRight[O], flags);
+    flags |= MF_CAPTURE;
+}
+
+// Puts a piece taken on `sq` back (the undo of a capture).
+template <int S>
+inline void GiveBack(Position& p, const MoveStruct& r, int sq) {
+    Army<S ^ 1> opp(p);
+    opp.Count(r.captype, +1);
+    opp.Flip(r.captype, sq);
+    opp.type[r.capslot] -= 32;
+    p.board[sq] = r.capslot;
+}
+
+// An ordinary move of the piece in a slot, capture or not; a pawn's double step may open en passant.
+template <int S>
+int MakeNormal(Position& p, MoveStruct& r, int slot, int to) {
+    Army<S> own(p);
+    const int t = own.type[slot];
+    const int from = own.square[slot];
+    int flags = 0;
+    r.from = from;
+    TakeOnDestination<S>(p, r, to, flags);
+    own.Shift(t, from, to);
+    own.square[slot] = to;
+    p.board[from] = EMPTY;
+    p.board[to] = slot;
+    p.code ^= PieceKey(S, t, from) ^ PieceKey(S, t, to);
+    if (t == PAWN) {
+        flags |= MF_PAWN;
+        p.pawncode ^= pawnzobrist[from] ^ pawnzobrist[to];
+        // En passant only where an enemy pawn stands beside the pawn that made the double step.
+        if (to - from == 16 || from - to == 16) {
+            const Bitboard enemyPawns = Army<S ^ 1>(p).set[PAWN];
+            const int file = FileOf(to);
+            if ((file > 0 && (enemyPawns & squaremask[to - 1])) || (file < 7 && (enemyPawns & squaremask[to + 1]))) {
+                p.ep = to;
+                p.code ^= zobrist[to * 16];
+            }
+        }
+    }
+    if (slot == SLOT_KING)
+        DropRights(p, kBothRights[S], flags);
+    else if (slot == SLOT_QUEEN_ROOK)
+        DropRights(p, kQueensideRight[S], flags);
+    else if (slot == SLOT_KING_ROOK)
+        DropRights(p, kKingsideRight[S], flags);
+    return flags;
+}
+
+template <int S>
+void UndoNormal(Position& p, const MoveStruct& r, int slot, int to) {
+    Army<S> own(p);
+    own.Shift(own.type[slot], r.from, to);
+    own.square[slot] = r.from;
+    p.board[r.from] = slot;
+    if (r.capslot < 16)
+        GiveBack<S>(p, r, to);
+    else
+        p.board[to] = EMPTY;
+}
+
+// A pawn's step or capture onto the last rank: the slot keeps the piece under its new type.
+template <int S>
+int MakePromotion(Position& p, MoveStruct& r, int slot, int to, int newType) {
+    Army<S> own(p);
+    const int from = own.square[slot];
+    int flags = MF_PAWN | MF_PROMOTION;
+    r.from = from;
+    TakeOnDestination<S>(p, r, to, flags);
+    own.Flip(PAWN, from);
+    own.Flip(newType, to);
+    own.Count(PAWN, -1);
+    own.Count(newType, +1);
+    own.type[slot] = newType;
+    own.square[slot] = to;
+    p.board[from] = EMPTY;
+    p.board[to] = slot;
+    p.code ^= PieceKey(S, PAWN, from) ^ PieceKey(S, newType, to);
+    p.pawncode ^= pawnzobrist[from];
+    return flags;
+}
+
+template <int S>
+void UndoPromotion(Position& p, const MoveStruct& r, int slot, int to) {
+    Army<S> own(p);
+    const int newType = own.type[slot];
+    own.Flip(newType, to);
+    own.Flip(PAWN, r.from);
+    own.Count(newType, -1);
+    own.Count(PAWN, +1);
+    own.type[slot] = PAWN;
+    own.square[slot] = r.from;
+    p.board[r.from] = slot;
+    if (r.capslot < 16)
+        GiveBack<S>(p, r, to);
+    else
+        p.board[to] = EMPTY;
+}
+
+// The square of the pawn an en-passant capture onto `to` takes: the one it passed.
+template <int S>
+constexpr int PassedPawnSquare(int to) {
+    return S == WHITE ? to - 8 : to + 8;
+}
+
+template <int S>
+int MakeEnPassant(Position& p, MoveStruct& r, int slot, int to) {
+    constexpr int O = S ^ 1;
+    Army<S> own(p);
+    Army<O> opp(p);
+    const int from = own.square[slot];
+    const int c = PassedPawnSquare<S>(to);
+    r.from = from;
+    r.captype = PAWN;
+    r.capslot = p.board[c];
+    opp.Flip(PAWN, c);
+    opp.Count(PAWN, -1);
+    opp.type[r.capslot] += 32;
+    own.Shift(PAWN, from, to);
+    own.square[slot] = to;
+    p.board[c] = EMPTY;
+    p.board[from] = EMPTY;
+    p.board[to] = slot;
+    p.code ^= PieceKey(O, PAWN, c) ^ PieceKey(S, PAWN, from) ^ PieceKey(S, PAWN, to);
+    p.pawncode ^= pawnzobrist[c] ^ pawnzobrist[from] ^ pawnzobrist[to];
+    return MF_CAPTURE | MF_PAWN;
+}
+
+template <int S>
+void UndoEnPassant(Position& p, const MoveStruct& r, int slot, int to) {
+    Army<S> own(p);
+    own.Shift(PAWN, r.from, to);
+    own.square[slot] = r.from;
+    p.board[to] = EMPTY;
+    p.board[r.from] = slot;
+    GiveBack<S>(p, r, PassedPawnSquare<S>(to));
+}
+
+template <int S>
+int MakeCastle(Position& p, bool kingside) {
+    Army<S> own(p);
+    const CastleSquares c = CastlingOf(S, kingside);
+    own.Shift(KING, c.kingFrom, c.kingTo);
+    own.Shift(ROOK, c.rookFrom, c.rookTo);
+    own.square[SLOT_KING] = c.kingTo;
+    own.square[c.rookSlot] = c.rookTo;
+    p.board[c.kingFrom] = EMPTY;
+    p.board[c.rookFrom] = EMPTY;
+    p.board[c.kingTo] = SLOT_KING;
+    p.board[c.rookTo] = c.rookSlot;
+    p.code ^= PieceKey(S, KING, c.kingFrom) ^ PieceKey(S, KING, c.kingTo) ^ PieceKey(S, ROOK, c.rookFrom) ^
+              PieceKey(S, ROOK, c.rookTo);
+    int flags = MF_CASTLE;
+    DropRights(p, kBothRights[S], flags);
+    return flags | MF_RIGHTS;
+}
+
+template <int S>
+void UndoCastle(Position& p, bool kingside) {
+    Army<S> own(p);
+    const CastleSquares c = CastlingOf(S, kingside);
+    own.Shift(KING, c.kingFrom, c.kingTo);
+    own.Shift(ROOK, c.rookFrom, c.rookTo);
+    own.square[SLOT_KING] = c.kingFrom;
+    own.square[c.rookSlot] = c.rookFrom;
+    p.board[c.kingTo] = EMPTY;
+    p.board[c.rookTo] = EMPTY;
+    p.board[c.kingFrom] = SLOT_KING;
+    p.board[c.rookFrom] = c.rookSlot;
+}
+
 }  // namespace
 
 template <int S>
 int Position::MakeMoveT(MoveStruct& r) {
-    constexpr int O = S ^ 1;
     r.castle = castle;
     r.ep = ep;
     r.code = code;
     r.pawncode = pawncode;
-    int flags = 0;
     if (ep) {
         code ^= zobrist[ep * 16];
         ep = 0;
     }
-    Bitboard* own = S ? bpieces : wpieces;
-    Bitboard* ownr = S ? bpiecesrev : wpiecesrev;
-    Bitboard* opp = O ? bpieces : wpieces;
-    Bitboard* oppr = O ? bpiecesrev : wpiecesrev;
-    int* sq = S ? bsquare : wsquare;
-    int* tp = S ? btype : wtype;
-    int* otp = O ? btype : wtype;
-    int& mat = S ? bmaterial : wmaterial;
-    int& pmat = S ? bpmaterial : wpmaterial;
-    int& omat = O ? bmaterial : wmaterial;
-    int& opmat = O ? bpmaterial : wpmaterial;
-
     const int low = MoveLow(r.move);
     const int to = MoveTo(r.move);
-
-    auto dropRights = [&](int rights) {
-        int held = castle & rights;
-        if (!held) return;
-        for (int i = 0; i < 4; ++i)
-            if (held & (1 << i)) code ^= castlezobrist[i];
-        castle &= ~held;
-        flags |= MF_RIGHTS;
-    };
-    auto captureTest = [&]() {
-        const Bitboard tm = squaremask[to];
-        if (!(opp[0] & tm)) {
-            r.capslot = 16;
-            return;
-        }
-        const int cs = board[to];
-        const int ct = otp[cs];
-        r.capslot = cs;
-        r.captype = ct;
-        const Bitboard tmr = squaremaskrev[to];
-        if (ct == PAWN) {
-            --opmat;
-            pawncode ^= pawnzobrist[to];
-        } else {
-            omat -= piecevalue[ct];
-        }
-        Toggle(opp, oppr, 0, tm, tmr);
-        Toggle(opp, oppr, ct, tm, tmr);
-        code ^= zobrist[to * 16 + O * 8 + ct];
-        otp[cs] += 32;
-        if (castle & (kKingsideRight[O] | kQueensideRight[O])) {
-            if (to == (O == WHITE ? 7 : 63)) dropRights(kKingsideRight[O]);
-            if (to == (O == WHITE ? 0 : 56)) dropRights(kQueensideRight[O]);
-        }
-        flags |= MF_CAPTURE;
-    };
-
-    if (IsPlainMove(low)) {
-        const int slot = low;
-        const int mt = tp[slot];
-        const int f = sq[slot];
-        r.from = f;
-        captureTest();
-        const Bitboard m = squaremask[f] | squaremask[to];
-        const Bitboard mr = squaremaskrev[f] | squaremaskrev[to];
-        Toggle(own, ownr, 0, m, mr);
-        Toggle(own, ownr, mt, m, mr);
-        code ^= zobrist[f * 16 + S * 8 + mt] ^ zobrist[to * 16 + S * 8 + mt];
-        if (mt == PAWN) {
-            flags |= MF_PAWN;
-            pawncode ^= pawnzobrist[f] ^ pawnzobrist[to];
-            if (to - f == 16 || f - to == 16) {
-                const int file = FileOf(to);
-                const Bitboard op = opp[PAWN];
-                if ((file > 0 && (op & squaremask[to - 1])) || (file < 7 && (op & squaremask[to + 1]))) {
-                    ep = to;
-                    code ^= zobrist[to * 16];
-                }
-            }
-        }
-        sq[slot] = to;
-        if (castle & (kKingsideRight[S] | kQueensideRight[S])) {
-            if (slot == SLOT_KING)
-                dropRights(kKingsideRight[S] | kQueensideRight[S]);
-            else if (slot == SLOT_QUEEN_ROOK)
-                dropRights(kQueensideRight[S]);
-            else if (slot == SLOT_KING_ROOK)
-                dropRights(kKingsideRight[S]);
-        }
-        board[f] = EMPTY;
-        board[to] = slot;
-    } else if (IsPromotion(low)) {
-        const int slot = SlotOf(low);
-        const int f = sq[slot];
-        const int nt = PromotedType(low);
-        r.from = f;
-        captureTest();
-        --pmat;
-        mat += piecevalue[nt];
-        Toggle(own, ownr, PAWN, squaremask[f], squaremaskrev[f]);
-        Toggle(own, ownr, nt, squaremask[to], squaremaskrev[to]);
-        Toggle(own, ownr, 0, squaremask[f] | squaremask[to], squaremaskrev[f] | squaremaskrev[to]);
-        code ^= zobrist[f * 16 + S * 8 + PAWN] ^ zobrist[to * 16 + S * 8 + nt];
-        pawncode ^= pawnzobrist[f];
-        tp[slot] = nt;
-        sq[slot] = to;
-        board[f] = EMPTY;
-        board[to] = slot;
-        flags |= MF_PAWN | MF_PROMOTION;
-    } else if (IsEnPassant(low)) {
-        const int slot = SlotOf(low);
-        const int f = sq[slot];
-        const int c = S == WHITE ? to - 8 : to + 8;
-        r.from = f;
-        r.captype = PAWN;
-        r.capslot = board[c];
-        --opmat;
-        Toggle(opp, oppr, 0, squaremask[c], squaremaskrev[c]);
-        Toggle(opp, oppr, PAWN, squaremask[c], squaremaskrev[c]);
-        otp[r.capslot] += 32;
-        code ^= zobrist[c * 16 + O * 8 + PAWN] ^ zobrist[f * 16 + S * 8 + PAWN] ^ zobrist[to * 16 + S * 8 + PAWN];
-        pawncode ^= pawnzobrist[to] ^ pawnzobrist[f] ^ pawnzobrist[c];
-        const Bitboard m = squaremask[f] | squaremask[to];
-        const Bitboard mr = squaremaskrev[f] | squaremaskrev[to];
-        Toggle(own, ownr, 0, m, mr);
-        Toggle(own, ownr, PAWN, m, mr);
-        sq[slot] = to;
-        board[c] = EMPTY;
-        board[f] = EMPTY;
-        board[to] = slot;
-        flags = MF_CAPTURE | MF_PAWN;
-    } else {
-        const CastleSquares cs = CastlingOf(S, IsKingsideCastling(low));
-        const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
-        sq[SLOT_KING] = kt;
-        sq[rs] = rt;
-        board[e] = EMPTY;
-        board[rf] = EMPTY;
-        board[kt] = SLOT_KING;
-        board[rt] = rs;
-        const Bitboard km = squaremask[e] | squaremask[kt], kmr = squaremaskrev[e] | squaremaskrev[kt];
-        const Bitboard rm = squaremask[rf] | squaremask[rt], rmr = squaremaskrev[rf] | squaremaskrev[rt];
-        Toggle(own, ownr, 0, km | rm, kmr | rmr);
-        Toggle(own, ownr, KING, km, kmr);
-        Toggle(own, ownr, ROOK, rm, rmr);
-        code ^= zobrist[e * 16 + S * 8 + KING] ^ zobrist[kt * 16 + S * 8 + KING] ^ zobrist[rf * 16 + S * 8 + ROOK] ^
-                zobrist[rt * 16 + S * 8 + ROOK];
-        dropRights(kKingsideRight[S] | kQueensideRight[S]);
-        flags = MF_CASTLE | MF_RIGHTS;
-    }
-    side = O;
+    int flags;
+    if (IsPlainMove(low))
+        flags = MakeNormal<S>(*this, r, low, to);
+    else if (IsPromotion(low))
+        flags = MakePromotion<S>(*this, r, SlotOf(low), to, PromotedType(low));
+    else if (IsEnPassant(low))
+        flags = MakeEnPassant<S>(*this, r, SlotOf(low), to);
+    else
+        flags = MakeCastle<S>(*this, IsKingsideCastling(low));
+    side = S ^ 1;
     code = ~code;
     return flags;
 }
 
 template <int S>
 void Position::UndoMoveT(const MoveStruct& r) {
-    constexpr int O = S ^ 1;
     castle = r.castle;
     ep = r.ep;
     code = r.code;
     pawncode = r.pawncode;
-    Bitboard* own = S ? bpieces : wpieces;
-    Bitboard* ownr = S ? bpiecesrev : wpiecesrev;
-    Bitboard* opp = O ? bpieces : wpieces;
-    Bitboard* oppr = O ? bpiecesrev : wpiecesrev;
-    int* sq = S ? bsquare : wsquare;
-    int* tp = S ? btype : wtype;
-    int* otp = O ? btype : wtype;
-    int& mat = S ? bmaterial : wmaterial;
-    int& pmat = S ? bpmaterial : wpmaterial;
-    int& omat = O ? bmaterial : wmaterial;
-    int& opmat = O ? bpmaterial : wpmaterial;
     const int low = MoveLow(r.move);
     const int to = MoveTo(r.move);
-
-    auto giveBack = [&]() {
-        if (r.capslot >= 16) {
-            board[to] = EMPTY;
-            return;
-        }
-        const int ct = r.captype;
-        if (ct == PAWN)
-            ++opmat;
-        else
-            omat += piecevalue[ct];
-        Toggle(opp, oppr, 0, squaremask[to], squaremaskrev[to]);
-        Toggle(opp, oppr, ct, squaremask[to], squaremaskrev[to]);
-        otp[r.capslot] -= 32;
-        board[to] = r.capslot;
-    };
-
-    if (IsPlainMove(low)) {
-        const int slot = low;
-        const int mt = tp[slot];
-        giveBack();
-        const int f = r.from;
-        sq[slot] = f;
-        const Bitboard m = squaremask[f] | squaremask[to];
-        const Bitboard mr = squaremaskrev[f] | squaremaskrev[to];
-        Toggle(own, ownr, 0, m, mr);
-        Toggle(own, ownr, mt, m, mr);
-        board[f] = slot;
-    } else if (IsPromotion(low)) {
-        const int slot = SlotOf(low);
-        const int nt = tp[slot];
-        const int f = r.from;
-        giveBack();
-        tp[slot] = PAWN;
-        sq[slot] = f;
-        mat -= piecevalue[nt];
-        ++pmat;
-        Toggle(own, ownr, nt, squaremask[to], squaremaskrev[to]);
-        Toggle(own, ownr, PAWN, squaremask[f], squaremaskrev[f]);
-        Toggle(own, ownr, 0, squaremask[f] | squaremask[to], squaremaskrev[f] | squaremaskrev[to]);
-        board[f] = slot;
-    } else if (IsEnPassant(low)) {
-        const int slot = SlotOf(low);
-        const int f = r.from;
-        const int c = S == WHITE ? to - 8 : to + 8;
-        ++opmat;
-        Toggle(opp, oppr, 0, squaremask[c], squaremaskrev[c]);
-        Toggle(opp, oppr, PAWN, squaremask[c], squaremaskrev[c]);
-        otp[r.capslot] -= 32;
-        board[c] = r.capslot;
-        const Bitboard m = squaremask[f] | squaremask[to];
-        const Bitboard mr = squaremaskrev[f] | squaremaskrev[to];
-        Toggle(own, ownr, 0, m, mr);
-        Toggle(own, ownr, PAWN, m, mr);
-        sq[slot] = f;
-        board[to] = EMPTY;
-        board[f] = slot;
-    } else {
-        const CastleSquares cs = CastlingOf(S, IsKingsideCastling(low));
-        const int e = cs.kingFrom, kt = cs.kingTo, rf = cs.rookFrom, rt = cs.rookTo, rs = cs.rookSlot;
-        sq[SLOT_KING] = e;
-        sq[rs] = rf;
-        board[kt] = EMPTY;
-        board[rt] = EMPTY;
-        board[e] = SLOT_KING;
-        board[rf] = rs;
-        const Bitboard km = squaremask[e] | squaremask[kt], kmr = squaremaskrev[e] | squaremaskrev[kt];
-        const Bitboard rm = squaremask[rf] | squaremask[rt], rmr = squaremaskrev[rf] | squaremaskrev[rt];
-        Toggle(own, ownr, 0, km | rm, kmr | rmr);
-        Toggle(own, ownr, KING, km, kmr);
-        Toggle(own, ownr, ROOK, rm, rmr);
-    }
+    if (IsPlainMove(low))
+        UndoNormal<S>(*this, r, low, to);
+    else if (IsPromotion(low))
+        UndoPromotion<S>(*this, r, SlotOf(low), to);
+    else if (IsEnPassant(low))
+        UndoEnPassant<S>(*this, r, SlotOf(low), to);
+    else
+        UndoCastle<S>(*this, IsKingsideCastling(low));
     side = S;
 }
 
@@ -300,4 +321,53 @@ void Position::MakeNullMove(MoveStruct& record) {
     }
     side ^= 1;
     code = ~code;
+}
+
+uint64_t Position::KeyAfter(Move move) const {
+    const int s = side, o = side ^ 1;
+    const int low = MoveLow(move);
+    const int to = MoveTo(move);
+    uint64_t key = code;
+    if (ep) key ^= zobrist[ep * 16];
+    int lost = 0;  // castling rights the move takes away
+    if (IsCastling(low)) {
+        const CastleSquares cs = CastlingOf(s, IsKingsideCastling(low));
+        key ^= zobrist[cs.kingFrom * 16 + s * 8 + KING] ^ zobrist[cs.kingTo * 16 + s * 8 + KING] ^
+               zobrist[cs.rookFrom * 16 + s * 8 + ROOK] ^ zobrist[cs.rookTo * 16 + s * 8 + ROOK];
+        lost = kBothRights[s];
+    } else {
+        const int slot = SlotOf(low);
+        const int from = squares(s)[slot];
+        const int type = types(s)[slot];
+        if (IsEnPassant(low)) {
+            const int c = s == WHITE ? to - 8 : to + 8;
+            key ^= zobrist[c * 16 + o * 8 + PAWN] ^ zobrist[from * 16 + s * 8 + PAWN] ^ zobrist[to * 16 + s * 8 + PAWN];
+        } else {
+            if (pieces(o)[0] & squaremask[to]) {
+                key ^= zobrist[to * 16 + o * 8 + types(o)[board[to]]];
+                if (to == (o == WHITE ? 7 : 63)) lost |= kKingsideRight[o];
+                if (to == (o == WHITE ? 0 : 56)) lost |= kQueensideRight[o];
+            }
+            const int newType = IsPromotion(low) ? PromotedType(low) : type;
+            key ^= zobrist[from * 16 + s * 8 + type] ^ zobrist[to * 16 + s * 8 + newType];
+            if (IsPlainMove(low)) {
+                if (type == PAWN && (to - from == 16 || from - to == 16)) {
+                    const Bitboard op = pieces(o)[PAWN];
+                    const int file = FileOf(to);
+                    if ((file > 0 && (op & squaremask[to - 1])) || (file < 7 && (op & squaremask[to + 1])))
+                        key ^= zobrist[to * 16];
+                }
+                if (slot == SLOT_KING)
+                    lost |= kBothRights[s];
+                else if (slot == SLOT_QUEEN_ROOK)
+                    lost |= kQueensideRight[s];
+                else if (slot == SLOT_KING_ROOK)
+                    lost |= kKingsideRight[s];
+            }
+        }
+    }
+    lost &= castle;
+    for (int i = 0; lost; ++i, lost >>= 1)
+        if (lost & 1) key ^= castlezobrist[i];
+    return ~key;
 }

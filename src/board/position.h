@@ -71,6 +71,9 @@ public:
     int MakeMove(MoveStruct& record);
     void UndoMove(const MoveStruct& record);
     void MakeNullMove(MoveStruct& record);
+    // The key `code` will have after a pseudo-legal move, computed without making it (to prefetch the
+    // move's table slot while the move is still being made).
+    uint64_t KeyAfter(Move move) const;
     // Makes record.move when it is legal here (pseudo-legal, and the mover's king is not left attacked) and
     // returns MakeMove's flags; otherwise the position stays as it was and the result is -1.
     int MakeIfLegal(MoveStruct& record);

@@ -5,7 +5,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,29 +23,103 @@ void Book::Close() {
         std::fclose(file);
         file = nullptr;
     }
+    polyglot.Close();
     inBook = 0;
     readOnly = 0;
 }
 
+bool Book::NodeIsValid(const unsigned char* buf, int32_t offset) {
+    if (buf[0] > MAX_ENTRIES) return false;
+    for (int k = 0; k < MAX_ENTRIES; ++k) {
+        BookEntry e;
+        DecodeEntry(buf + 1 + ENTRY_SIZE * k, e);
+        // Unused slots count too: a slot is written before the count that takes it in.
+        if (e.next != -1 && (e.next <= offset || e.next % NODE_SIZE != 0)) return false;
+    }
+    return true;
+}
+
+bool Book::IsOwnBook(FILE* stream, long size) {
+    if (size < NODE_SIZE) return false;
+    unsigned char root[NODE_SIZE];
+    if (pread(fileno(stream), root, NODE_SIZE, 0) != NODE_SIZE || !NodeIsValid(root, 0)) return false;
+    // The root's moves are moves of the start position, and their children lie inside the file.
+    Position start;
+    for (int k = 0; k < root[0]; ++k) {
+        BookEntry e;
+        DecodeEntry(root + 1 + ENTRY_SIZE * k, e);
+        if (IsNoMove(e.move) || !start.IsLegal(e.move) || e.next + static_cast<long>(NODE_SIZE) > size) return false;
+    }
+    return true;
+}
+
 int Book::Open(const char* path) {
     Close();
-    file = std::fopen(path, "r+b");
-    if (!file && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        file = std::fopen(path, "rb");
-        if (file) readOnly = 1;
-    }
-    if (!file) return -1;
+    FILE* probe = std::fopen(path, "rb");
+    if (!probe) return -1;
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        file = nullptr;
-        readOnly = 0;
+    if (fstat(fileno(probe), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(probe);
         return -1;
     }
+    const long size = static_cast<long>(info.st_size);
+    // The content tells the kinds apart; only a book of this engine's own is ever opened for writing.
+    if (!IsOwnBook(probe, size)) {
+        if (!PolyglotBook::Recognise(probe, size)) {
+            std::fclose(probe);
+            return -2;
+        }
+        polyglot.Adopt(probe, size);
+        readOnly = 1;
+        inBook = 0;
+        return 0;
+    }
+    file = std::fopen(path, "r+b");
+    if (!file && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        file = probe;
+        probe = nullptr;
+        readOnly = 1;
+    }
+    if (probe) std::fclose(probe);
+    if (!file) return -1;
     // No stream buffer: another engine may write into the same file between two reads of this one.
     std::setvbuf(file, nullptr, _IONBF, 0);
+    const int gameFromStart = fromStart;
     Reset();
+    fromStart = gameFromStart;
     return 0;
+}
+
+const char* Book::OpenMessage(int status, const char* path) const {
+    static char text[600];
+    if (status == 0)
+        std::snprintf(text, sizeof text,
+                      polyglot.IsOpen() ? "Book %s opened (PolyGlot, read-only)"
+                      : readOnly        ? "Book %s opened (read-only: no learning)"
+                                        : "Book %s opened",
+                      path);
+    else if (status == -2)
+        std::snprintf(text, sizeof text, "Can't open book file %s: neither a Kelvane nor a PolyGlot book", path);
+    else
+        std::snprintf(text, sizeof text, "Can't open book file %s", path);
+    return text;
+}
+
+bool Book::IsOpenFile(const char* path) const {
+    FILE* open = file ? file : polyglot.file;
+    struct stat a, b;
+    if (!open || fstat(fileno(open), &a) != 0 || stat(path, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void Book::Follow(const MoveStruct* records, int plies) {
+    if (!file) return;
+    if (!fromStart) {
+        inBook = 0;
+        return;
+    }
+    Reset();
+    for (int i = 0; i < plies && inBook; ++i) PlayMove(records[i].move);
 }
 
 void Book::Reset() {
@@ -72,25 +149,34 @@ void Book::DecodeEntry(const unsigned char* in, BookEntry& entry) {
     entry.blackWeight = in[9];
 }
 
-int Book::ReadNode(uint8_t& nodeCount, BookEntry* nodeEntries) {
+int Book::ReadNode(int32_t offset, uint8_t& nodeCount, BookEntry* nodeEntries) {
     unsigned char buf[NODE_SIZE];
-    if (std::fread(buf, 1, NODE_SIZE, file) != static_cast<size_t>(NODE_SIZE)) return -1;
-    // A count above eight would name entries the node does not have: not a node of a book.
-    if (buf[0] > MAX_ENTRIES) return -1;
+    if (offset < 0) return -1;
+    if (image) {
+        if (static_cast<size_t>(offset) + NODE_SIZE > image->size()) return -1;
+        std::memcpy(buf, image->data() + offset, NODE_SIZE);
+    } else if (std::fseek(file, offset, SEEK_SET) != 0 ||
+               std::fread(buf, 1, NODE_SIZE, file) != static_cast<size_t>(NODE_SIZE)) {
+        return -1;
+    }
+    // A count above eight, or a child that is not a later node: not a node of a book.
+    if (!NodeIsValid(buf, offset)) return -1;
     nodeCount = buf[0];
     for (int k = 0; k < MAX_ENTRIES; ++k) DecodeEntry(buf + 1 + ENTRY_SIZE * k, nodeEntries[k]);
     return 0;
 }
 
 int Book::ReadNodeAt(int32_t offset, uint8_t& nodeCount, BookEntry* nodeEntries) {
-    if (!file || offset < 0 || std::fseek(file, offset, SEEK_SET) != 0) return -1;
-    return ReadNode(nodeCount, nodeEntries);
+    if (!file && !image) return -1;
+    return ReadNode(offset, nodeCount, nodeEntries);
 }
 
 int Book::ReadMoves() {
     if (!file) return -1;
+    const long offset = std::ftell(file);
+    if (offset < 0 || offset > INT32_MAX) return -1;
     LockShared();
-    const int r = ReadNode(count, entries);
+    const int r = ReadNode(static_cast<int32_t>(offset), count, entries);
     Unlock();
     return r;
 }
@@ -107,6 +193,11 @@ void Book::LockExclusive() {
 void Book::Unlock() {
     if (exclusive) return;
     flock(fileno(file), LOCK_UN);
+}
+
+int Book::GetNextMove(Move& move, const Position& position) {
+    if (polyglot.IsOpen()) return polyglot.GetMove(position, move);
+    return GetNextMove(move, position.side);
 }
 
 int Book::GetNextMove(Move& move, int side) {
@@ -138,6 +229,10 @@ void Book::PlayMove(Move move) {
 }
 
 void Book::PrintMoves(const Position& position) {
+    if (polyglot.IsOpen()) {
+        polyglot.PrintMoves(position);
+        return;
+    }
     if (!inBook) return;
     const int side = position.side;
     unsigned sum = 0;

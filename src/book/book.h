@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
+#include "board/movestruct.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "book/polyglotbook.h"
 
 class Game;
 
@@ -37,21 +40,40 @@ public:
     int readOnly = 0;
     // The current game began at the start position, so its moves are moves of the book's root.
     int fromStart = 1;
+    // A PolyGlot book, when that is what was opened: then file is null, and nothing is ever written.
+    PolyglotBook polyglot;
+    // For tests: the number of writes into the file that succeed before every further one fails (-1: all).
+    int writesLeft = -1;
 
     Book() {}
     virtual ~Book();
 
-    // Opens the book file for reading and writing (for reading alone when it is read-only); -1 when it
-    // cannot be opened or is not a regular file.
+    // Opens a book file: this engine's own book for reading and writing (for reading alone when it is
+    // read-only), a PolyGlot book for reading. -1 when it cannot be opened or is not a regular file, -2
+    // when it is neither kind of book (it is then left untouched).
     int Open(const char* path);
+    // The line that reports the outcome of Open (0, -1 or -2) for the path, without its line end.
+    const char* OpenMessage(int status, const char* path) const;
+    // A book is open, of either kind.
+    bool IsOpen() const { return file != nullptr || polyglot.IsOpen(); }
+    // The path names the open book's file.
+    bool IsOpenFile(const char* path) const;
+    // A book opened during a game: walks it along the game's moves so far (or keeps it out of play for a
+    // game that did not begin at the start position).
+    void Follow(const MoveStruct* records, int plies);
+    // The content of a file of this size is a book of this engine's own: a whole root node that can be
+    // read, entries that lead only forwards.
+    static bool IsOwnBook(FILE* stream, long size);
     // Closes the book file; the game is out of book.
     void Close();
     // A new game from the start position: back to the root node.
     void Reset();
     // Reads the node at the current file position; -1 on a short read or a node that cannot be one.
     int ReadMoves();
-    // Chooses a book move for the side to move; 1 when one is written into move, else 0.
+    // Chooses a book move for the side to move; 1 when one is written into move, else 0. The position's
+    // form serves both kinds of book; the side's form only this engine's own.
     int GetNextMove(Move& move, int side);
+    int GetNextMove(Move& move, const Position& position);
     // Follows a move played on the board, or leaves the book.
     void PlayMove(Move move);
     // A game from a set-up position: never in book, never learned.
@@ -79,9 +101,19 @@ public:
     // Reads the node at offset into count and entries (the caller holds the file lock); -1 on failure.
     int ReadNodeAt(int32_t offset, uint8_t& nodeCount, BookEntry* nodeEntries);
 
+    // A node as it lies in the file at offset can be read: a count of at most eight, every slot's child
+    // either none or a node behind this one (a zero-filled node is therefore never a node).
+    static bool NodeIsValid(const unsigned char* buf, int32_t offset);
+
 private:
-    int ReadNode(uint8_t& nodeCount, BookEntry* nodeEntries);
+    int ReadNode(int32_t offset, uint8_t& nodeCount, BookEntry* nodeEntries);
     int WriteEntry(int32_t node, int slot, const BookEntry& entry);
+    // One write of bytes at offset, into the file or into the image a book is built in; -1 on failure.
+    int WriteAt(long offset, const unsigned char* bytes, int n);
+    // The offset where the next node is appended: behind the last whole node.
+    long EndOffset();
+    // A book being built by mkbook lives here until it is written out at once.
+    std::vector<unsigned char>* image = nullptr;
     // Advisory lock of the file shared by engines: shared for reading a node, exclusive for an insertion.
     void LockShared();
     void LockExclusive();

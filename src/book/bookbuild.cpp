@@ -24,54 +24,73 @@ void ApplyResult(BookEntry& e, int result) {
 
 }  // namespace
 
+long Book::EndOffset() {
+    long size;
+    if (image) {
+        size = static_cast<long>(image->size());
+    } else {
+        if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+        size = std::ftell(file);
+    }
+    // A node cut short by an interrupted append is not part of the book: the next node takes its place.
+    return size < 0 ? -1 : size - size % NODE_SIZE;
+}
+
+int Book::WriteAt(long offset, const unsigned char* bytes, int n) {
+    if (writesLeft == 0) return -1;
+    if (writesLeft > 0) --writesLeft;
+    if (image) {
+        if (image->size() < static_cast<size_t>(offset) + n) image->resize(static_cast<size_t>(offset) + n);
+        std::memcpy(image->data() + offset, bytes, static_cast<size_t>(n));
+        return 0;
+    }
+    if (std::fseek(file, offset, SEEK_SET) != 0) return -1;
+    return std::fwrite(bytes, 1, static_cast<size_t>(n), file) == static_cast<size_t>(n) ? 0 : -1;
+}
+
 int Book::AllocateNewMove() {
-    if (!file || std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long offset = std::ftell(file);
+    if (!file && !image) return -1;
+    const long offset = EndOffset();
     // Child offsets are signed 32-bit numbers: the file cannot grow past them.
     if (offset < 0 || offset > INT32_MAX - NODE_SIZE) return -1;
     unsigned char buf[NODE_SIZE];
     buf[0] = 0;
     const BookEntry empty;
     for (int k = 0; k < MAX_ENTRIES; ++k) EncodeEntry(empty, buf + 1 + ENTRY_SIZE * k);
-    if (std::fwrite(buf, 1, NODE_SIZE, file) != static_cast<size_t>(NODE_SIZE)) return -1;
+    if (WriteAt(offset, buf, NODE_SIZE) != 0) return -1;
     return static_cast<int>(offset);
 }
 
 int Book::WriteEntry(int32_t node, int slot, const BookEntry& entry) {
     unsigned char buf[ENTRY_SIZE];
     EncodeEntry(entry, buf);
-    if (std::fseek(file, node + 1 + ENTRY_SIZE * slot, SEEK_SET) != 0) return -1;
-    return std::fwrite(buf, 1, ENTRY_SIZE, file) == static_cast<size_t>(ENTRY_SIZE) ? 0 : -1;
+    return WriteAt(node + 1 + ENTRY_SIZE * slot, buf, ENTRY_SIZE);
 }
 
 int Book::InsertGame(const Move* moves, int result, int depth) {
-    if (!file) return -1;
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        std::printf("Can't read from book file\n");
-        return -1;
-    }
+    if (!file && !image) return -1;
     if (moves[0] == NOMOVE) return 0;
     // Two engines may share one book file: the whole insertion holds the file, and what it wrote is
     // handed to the system before the lock is released.
-    LockExclusive();
+    if (!image) LockExclusive();
+    // The writes of one move are ordered so that an insertion cut off after any of them leaves a whole
+    // book: the child node is appended first (unlinked, it is never reached), then the entry is written
+    // (into a slot the count does not include yet, when it is new), and the count that takes it in last.
     int status = 0;
+    int32_t node = 0;
     for (int i = 0; i < depth;) {
-        const long node = std::ftell(file);
-        if (node < 0 || ReadNode(count, entries) != 0) {
+        if (ReadNode(node, count, entries) != 0) {
             std::printf("Can't read from book file\n");
             status = -1;
             break;
         }
         int slot = 0;
         while (slot < count && entries[slot].move != moves[i]) ++slot;
-        if (slot == count) {
+        const bool added = slot == count;
+        if (added) {
             if (count >= MAX_ENTRIES) break;
-            ++count;
-            if (std::fseek(file, node, SEEK_SET) != 0 || std::fputc(count, file) == EOF) {
-                std::printf("Can't write in book file\n");
-                status = -1;
-                break;
-            }
+            // Whatever an interrupted insertion left in the free slot is not an entry of this node.
+            entries[slot] = BookEntry();
             entries[slot].move = moves[i];
         }
         BookEntry& e = entries[slot];
@@ -84,74 +103,99 @@ int Book::InsertGame(const Move* moves, int result, int depth) {
                 break;
             }
         }
-        if (WriteEntry(static_cast<int32_t>(node), slot, e) != 0) {
+        if (WriteEntry(node, slot, e) != 0) {
             std::printf("Can't write in book file\n");
             status = -1;
             break;
         }
-        if (e.next >= 0 && std::fseek(file, e.next, SEEK_SET) != 0) {
-            std::printf("Can't read from book file\n");
-            status = -1;
-            break;
+        if (added) {
+            const unsigned char newCount = static_cast<unsigned char>(++count);
+            if (WriteAt(node, &newCount, 1) != 0) {
+                std::printf("Can't write in book file\n");
+                status = -1;
+                break;
+            }
         }
         ++i;
-        if (moves[i] == NOMOVE) break;
+        if (moves[i] == NOMOVE || e.next < 0) break;
+        node = e.next;
     }
-    std::fflush(file);
-    exclusive = false;
-    Unlock();
+    if (!image) {
+        std::fflush(file);
+        exclusive = false;
+        Unlock();
+    }
     return status;
 }
 
 int Book::CreateBook(const char* pgnFile, const char* bookFile, int depth) {
-    FILE* pgn = std::fopen(pgnFile, "rt");
+    FILE* pgn = PgnReader::Open(pgnFile);
     if (!pgn) {
         std::printf("Can't open pgn file %s\n", pgnFile);
         return -1;
     }
-    // Creating the book empties its file: it must not be the file the games come from.
+    // Creating the book empties its file: it must not be the file the games come from, nor the open book.
     if (PgnReader::SameFile(pgnFile, bookFile)) {
         std::printf("Can't make book file %s: it is the pgn file\n", bookFile);
         std::fclose(pgn);
         return -1;
     }
-    Close();
-    file = std::fopen(bookFile, "w+b");
-    if (!file) {
+    if (IsOpenFile(bookFile)) {
+        std::printf("Can't make book file %s: it is the open book\n", bookFile);
+        std::fclose(pgn);
+        return -1;
+    }
+    // The output must be writable; it is emptied only when the new book is written out.
+    FILE* probe = std::fopen(bookFile, "ab");
+    if (!probe) {
         std::printf("Can't open book file %s\n", bookFile);
         std::fclose(pgn);
         return -1;
     }
-    if (AllocateNewMove() != 0) {
-        std::printf("Can't write in book file %s\n", bookFile);
-        std::fclose(pgn);
-        return -1;
-    }
+    std::fclose(probe);
+    // The book is built in memory and written out at once; the open book stays open until then.
+    std::vector<unsigned char> built;
+    built.reserve(1 << 20);
+    image = &built;
+    const int savedCount = count;
+    BookEntry savedEntries[MAX_ENTRIES];
+    std::memcpy(savedEntries, entries, sizeof entries);
+    AllocateNewMove();
     static Move moves[BUILD_BUFFER];
-    int games = 0, errors = 0;
+    int games = 0, errors = 0, status = 0;
     for (int code = PgnReader::ReadGame(pgn, moves, BUILD_BUFFER); code != -1;
          code = PgnReader::ReadGame(pgn, moves, BUILD_BUFFER)) {
         if (code < 0) ++errors;
         if (code >= 1 && code <= 3) {
             if (InsertGame(moves, code == 1 ? 1 : code == 2 ? -1 : 0, depth) != 0) {
-                std::fclose(pgn);
-                return -1;
+                status = -1;
+                break;
             }
+        } else if (code == PgnReader::NO_RESULT) {
+            std::printf("Game %d has no result: skipped\n", games);
         } else {
             std::printf("Error reading game %d\n", games);
         }
         if (games % 10 == 0) std::printf("Games processed %d (errors=%d)\n", games, errors);
         ++games;
     }
-    std::printf("Games processed %d (errors=%d)\n", games, errors);
+    image = nullptr;
+    count = static_cast<uint8_t>(savedCount);
+    std::memcpy(entries, savedEntries, sizeof entries);
     std::fclose(pgn);
+    if (status != 0) return -1;
+    std::printf("Games processed %d (errors=%d)\n", games, errors);
+    FILE* out = std::fopen(bookFile, "wb");
+    bool written = out && std::fwrite(built.data(), 1, built.size(), out) == built.size();
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) {
+        std::printf("Can't write in book file %s\n", bookFile);
+        return -1;
+    }
     // Reopened as any book is, so that it is read and written like a book shared with other engines.
     // The current game keeps its standing for learning: the new book does not make a set-up game learnable.
-    const int gameFromStart = fromStart;
-    std::fclose(file);
-    file = nullptr;
-    if (Open(bookFile) != 0) std::printf("Can't open book file %s\n", bookFile);
-    fromStart = gameFromStart;
+    const int status2 = Open(bookFile);
+    if (status2 != 0) std::printf("%s\n", OpenMessage(status2, bookFile));
     return 0;
 }
 

@@ -5,6 +5,10 @@
 #include "book/book.h"
 
 int Book::CheckBook() {
+    if (polyglot.IsOpen()) {
+        std::printf("The open book is a PolyGlot book: chkbook checks Kelvane books only\n");
+        return -1;
+    }
     if (!file) {
         std::printf("Book not open!\n");
         return -1;
@@ -57,7 +61,13 @@ int Book::CheckMove(int32_t offset, int depth, Move* line, int& errors, int& lin
     LockShared();
     const int r = ReadNodeAt(offset, nodeCount, nodeEntries);
     Unlock();
-    if (r != 0) return -1;
+    if (r != 0) {
+        // A node that an entry leads to but that cannot be one (cut short, zero-filled, linked backwards).
+        ++lines;
+        ++errors;
+        std::printf("Node at offset %d unreadable\n", offset);
+        return -1;
+    }
     if (visited) visited->insert(offset);
     for (int i = 0; i < nodeCount; ++i) {
         const int32_t next = nodeEntries[i].next;

@@ -16,13 +16,18 @@ constexpr int kTokenRoom = 32;  // characters of a move token, its terminating z
 // ends) count as blanks too.
 bool IsSeparator(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
-enum TokenRead { TOKEN_OK, TOKEN_EOF, TOKEN_LONG };
+enum TokenRead { TOKEN_OK, TOKEN_EOF, TOKEN_LONG, TOKEN_TAG };
 
 // Skips separators, then reads one token up to the next separator or the end of the file.
 TokenRead ReadToken(FILE* in, char* token) {
     int c = std::getc(in);
     while (c != EOF && IsSeparator(c)) c = std::getc(in);
     if (c == EOF) return TOKEN_EOF;
+    // A tag where a move should be: the next game begins (it is left to be read).
+    if (c == '[') {
+        std::ungetc(c, in);
+        return TOKEN_TAG;
+    }
     int n = 0;
     while (c != EOF && !IsSeparator(c)) {
         if (n == kTokenRoom - 1) return TOKEN_LONG;
@@ -38,7 +43,7 @@ int ResultToken(const char* token) {
     if (!std::strcmp(token, "1-0")) return 1;
     if (!std::strcmp(token, "0-1")) return 2;
     if (!std::strcmp(token, "1/2-1/2")) return 3;
-    if (!std::strcmp(token, "*")) return -5;
+    if (!std::strcmp(token, "*")) return PgnReader::NO_RESULT;
     return 0;
 }
 
@@ -82,6 +87,11 @@ int PgnReader::ReadGame(FILE* in, Move* moves, int capacity) {
             continue;
         }
         if (c == '[') {
+            // Moves were read and a tag begins: the next game, this one had no result.
+            if (j > 0) {
+                std::ungetc(c, in);
+                return NO_RESULT;
+            }
             state = 1;
             continue;
         }
@@ -89,7 +99,7 @@ int PgnReader::ReadGame(FILE* in, Move* moves, int capacity) {
             state = 2;
             continue;
         }
-        if (c == '*') return -5;
+        if (c == '*') return NO_RESULT;
         if (c == '0' || c == '1') {
             int x = std::getc(in);
             if (x == EOF) return -5;
@@ -119,6 +129,7 @@ int PgnReader::ReadGame(FILE* in, Move* moves, int capacity) {
             const TokenRead t = ReadToken(in, token);
             if (t == TOKEN_EOF) return -1;
             if (t == TOKEN_LONG) return -5;
+            if (t == TOKEN_TAG) return NO_RESULT;
             const int result = ResultToken(token);
             if (result != 0) {
                 if (result < 0) return result;
@@ -131,6 +142,12 @@ int PgnReader::ReadGame(FILE* in, Move* moves, int capacity) {
         }
         j += 2;
     }
+}
+
+FILE* PgnReader::Open(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    return std::fopen(path, "rt");
 }
 
 bool PgnReader::SameFile(const char* a, const char* b) {

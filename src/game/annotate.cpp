@@ -2,12 +2,13 @@
 // move numbers is written to the report beside the engine's own choice and score.
 #include <cstdio>
 
+#include "book/book.h"
 #include "book/pgnreader.h"
 #include "game/game.h"
 #include "search/settings.h"
 
 int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int depthLimit, int from, int to) {
-    FILE* pgn = std::fopen(pgnFile, "rt");
+    FILE* pgn = PgnReader::Open(pgnFile);
     if (!pgn) {
         std::printf("Can't open pgn file %s\n", pgnFile);
         return -1;
@@ -15,6 +16,12 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
     // The report file is emptied when it is opened: it must not be the file the games come from.
     if (PgnReader::SameFile(pgnFile, reportFile)) {
         std::printf("Can't open report file %s: it is the pgn file\n", reportFile);
+        std::fclose(pgn);
+        return -1;
+    }
+    // Nor the open book, which it would destroy.
+    if (book.IsOpenFile(reportFile)) {
+        std::printf("Can't open report file %s: it is the open book\n", reportFile);
         std::fclose(pgn);
         return -1;
     }
@@ -68,7 +75,12 @@ int Game::Annotate(const char* pgnFile, const char* reportFile, int timeMs, int 
     settings.pollInput = pollInput;
     settings.abandonPending = abandonPending;
     std::fclose(pgn);
-    std::fclose(report);
+    // A report that could not be written (a full disk) is a failure, not a result.
+    const bool written = !std::ferror(report);
+    if (std::fclose(report) != 0 || !written) {
+        std::printf("Can't write report file %s\n", reportFile);
+        return -1;
+    }
     std::printf("Done (errors=%d)!\n", errors);
     return 0;
 }

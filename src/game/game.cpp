@@ -24,7 +24,11 @@ int Game::NewGame(const char* fen) {
     if (fen) {
         if (position.SetPosition(fen, &clock) != 0) return -1;
         std::srand(static_cast<unsigned>(NowMs()));
-        book.OutOfBook();
+        // The initial position set up by its FEN is the start of a game like any other.
+        if (IsStartPosition(position))
+            book.Reset();
+        else
+            book.OutOfBook();
     } else {
         std::srand(static_cast<unsigned>(NowMs()));
         position.SetPosition(kInitialFen);
@@ -38,6 +42,12 @@ int Game::NewGame(const char* fen) {
     ply = 0;
     scores[0] = scores[1] = 0;
     return 0;
+}
+
+bool Game::IsStartPosition(const Position& position) {
+    static const Position start(kInitialFen);
+    return position.code == start.code && position.castle == start.castle && position.ep == start.ep &&
+           position.side == start.side;
 }
 
 void Game::UndoLastMove() {

@@ -60,6 +60,8 @@ public:
     // Sets up a position inside the same game (the tables, killers and history stay): the FEN text, or the
     // initial position when fen is null, with the given fifty-move count. -1 leaves the game as it was.
     int SetUp(const char* fen, int fiftyCount);
+    // The position is the initial one (pieces, rights, side; the clocks aside), where the book begins.
+    static bool IsStartPosition(const Position& position);
     int PlayMove(const char* text);
     int PlayMove(Move move);
     bool IsStale();
@@ -93,6 +95,10 @@ public:
     int64_t lastSearchMs = 0;
     // A ponder search runs on the thread.
     bool pondering = false;
+    // The predicted reply that the running ponder search plays first, as move text (for "hint").
+    char ponderText[8] = {};
+    // A suggestion for the side to move from a shallow search on this thread (NOMOVE without a legal move).
+    Move SuggestMove();
 
     // Annotates the games of a PGN file into a text report: the engine's move and score beside the game's
     // moves of a range of move numbers. 0, or -1 when a file cannot be opened.

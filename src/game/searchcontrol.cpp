@@ -68,11 +68,8 @@ int Game::WaitForSearch(int timeoutMs) {
             lock.lock();
             switch (event) {
                 case SearchSettings::INPUT_NONE: watching = false; break;
-                // At the end of input a timed search still ends with its move; one without a limit ends now.
-                case SearchSettings::INPUT_ENDED:
-                    if (timeoutMs < 0) return 1;
-                    watching = false;
-                    break;
+                // At the end of input the search ends now: a timed one with its best move so far.
+                case SearchSettings::INPUT_ENDED: return timeoutMs < 0 ? 1 : 0;
                 case SearchSettings::INPUT_ABANDON: return 1;
                 case SearchSettings::INPUT_MOVE_NOW: return 0;
                 case SearchSettings::INPUT_READ: continue;
@@ -138,7 +135,7 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
     lastSearchMs = 0;
     Move bookMove = NOMOVE;
     bookAnswer = false;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         // A move of a corrupt or foreign book that cannot be played here leaves the book.
         if (IsLegalMove(bookMove)) {
             move = bookMove;
@@ -181,7 +178,7 @@ void Game::Ponder(int depthLimit) {
     // A limited strength thinks only on its own time.
     if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return;
     Move bookMove = NOMOVE;
-    if (book.GetNextMove(bookMove, position.side)) {
+    if (book.GetNextMove(bookMove, position)) {
         if (IsLegalMove(bookMove)) {
             if (settings.post) book.PrintMoves(position);
             return;
@@ -191,7 +188,11 @@ void Game::Ponder(int depthLimit) {
     // Predict the opponent's reply with a shallow search on this thread.
     searchtree.InitSearch(&position, &replist, fifty, ply, 0, 0, 3, scores[ply]);
     searchtree.bestMove = NOMOVE;
+    // Its lines would show the opponent's view of the position: the prediction is searched without them.
+    const int post = settings.post;
+    settings.post = 0;
     searchtree.SearchMain();
+    settings.post = post;
     const Move predicted = searchtree.bestMove;
     searchtree.maxDepth = depthLimit;
     searchtree.ponderMove.move = predicted;
@@ -199,6 +200,7 @@ void Game::Ponder(int depthLimit) {
     // A forced reply makes the prediction search raise the stop flag; the ponder search starts afresh.
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
+    position.MoveToStringLong(predicted, ponderText);
     pondering = Launch(&SearchTree::PonderThread);
 }
 

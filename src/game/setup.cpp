@@ -4,7 +4,7 @@
 
 int Game::SetUp(const char* fen, int fiftyCount) {
     if (position.SetPosition(fen ? fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq") != 0) return -1;
-    if (fen)
+    if (fen && !IsStartPosition(position))
         book.OutOfBook();
     else
         book.Reset();

@@ -37,8 +37,9 @@ int Game::TimeStrategy(int remaining) {
         long long available = remaining - SafetyMargin(remaining) - overhead;
         if (available < 0) available = 0;
         const long long levelMoves = settings.levelMoves;
-        const long long movesToGo = levelMoves > 0 ? levelMoves - ((ply / 2) % levelMoves) + 1
-                                    : increment > 0 ? kIncrementMoves : kSuddenDeathMoves;
+        const long long movesToGo = levelMoves > 0  ? levelMoves - ((ply / 2) % levelMoves) + 1
+                                    : increment > 0 ? kIncrementMoves
+                                                    : kSuddenDeathMoves;
         const long long reserve = Reserve(increment, overhead);
         const long long usable = remaining > reserve ? remaining - reserve : 0;
         // The target: the move's share of the clock and most of the increment, less the move's measured

@@ -28,7 +28,7 @@ void InOut::PrintFeatures(bool withOptions) {
         options[0] = 0;
     // sigterm=0: xboard would otherwise send SIGTERM right after "quit", while the engine may still be learning
     // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
-    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=0 variants=\"normal\"%s\n", options);
+    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\"%s\n", options);
 }
 
 void InOut::Cores(char* line) {
@@ -69,14 +69,15 @@ void InOut::Option(char* line) {
 
 void InOut::Help(char*) {
     // One screen for a user at the prompt; every line starts with a word no GUI takes for a command.
-    std::fputs("Kelvane 2.28, a chess engine for xboard/WinBoard and UCI. Commands, one a line:\n"
-               "  play      new  go  force  white  black  undo  remove  ? (move now)  quit\n"
-               "            moves in coordinate notation: e2e4, e7e8q\n"
-               "  position  setboard FEN   edit   print (the board)\n"
-               "  clock     level MOVES MIN[:SEC] INC  st SECONDS  sd DEPTH  time CS  otim CS\n"
-               "  thinking  post  nopost  hard (ponder)  easy  analyze  exit (ends analyze)\n"
-               "  settings  memory MB  cores N (threads)  option NAME=VALUE, NAME one of:\n",
-               stdout);
+    std::fputs(
+        "Kelvane 2.28, a chess engine for xboard/WinBoard and UCI. Commands, one a line:\n"
+        "  play      new  go  force  white  black  undo  remove  ? (move now)  quit\n"
+        "            moves in coordinate notation: e2e4, e7e8q\n"
+        "  position  setboard FEN   edit   print (the board)\n"
+        "  clock     level MOVES MIN[:SEC] INC  st SECONDS  sd DEPTH  time CS  otim CS\n"
+        "  thinking  post  nopost  hard (ponder)  easy  analyze  exit (ends analyze)\n"
+        "  settings  memory MB  cores N (threads)  option NAME=VALUE, NAME one of:\n",
+        stdout);
     char names[1024];
     int n = 0;
     for (int i = 0; i < OptionTable::kRowCount; ++i) {
@@ -90,12 +91,14 @@ void InOut::Help(char*) {
         n += std::snprintf(names + n, sizeof names - static_cast<size_t>(n), " %s", name);
     }
     if (n > 0) std::printf("           %.*s\n", n, names);
-    std::fputs("  gui       xboard  protover N  ping N  result RESULT  rating ENGINE OPPONENT\n"
-               "  tests     perft DEPTH  eval  testeval  qeval  ord  profile SECONDS  book\n"
-               "  books     mkbook PGN BOOK DEPTH  chkbook  annotate PGN OUT SEC DEPTH FROM TO\n"
-               "  uci       a first line \"uci\" switches to UCI for the whole run\n"
-               "  quit      quit, or the end of input (Ctrl-D at a terminal)\n",
-               stdout);
+    std::fputs(
+        "  gui       xboard  protover N  ping N  result RESULT  rating ENGINE OPPONENT\n"
+        "            hint  bk (book moves)  draw  nps RATE  egtpath gaviota PATH\n"
+        "  tests     perft DEPTH  eval  testeval  qeval  ord  profile SECONDS  book\n"
+        "  books     mkbook PGN BOOK DEPTH  chkbook  annotate PGN OUT SEC DEPTH FROM TO\n"
+        "  uci       a first line \"uci\" switches to UCI for the whole run\n"
+        "  quit      quit, the end of input (Ctrl-D at a terminal), Ctrl-C at a terminal\n",
+        stdout);
 }
 
 void InOut::ApplyPendingSettings() {

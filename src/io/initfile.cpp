@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "io/inout.h"
 #include "io/optiontable.h"
@@ -129,7 +129,8 @@ bool InOut::StorePath(char* field, size_t room, const OptionTable::Change& chang
         // The folder as the system names it (no "games/../share" of the installed default's road to it).
         char real[PATH_MAX];
         const char* dir = realpath(folder[0] ? folder : "/", real) ? real : folder;
-        n = std::snprintf(path, sizeof path, "%s%s%s", dir, dir[0] && dir[std::strlen(dir) - 1] == '/' ? "" : "/", text);
+        n = std::snprintf(path, sizeof path, "%s%s%s", dir, dir[0] && dir[std::strlen(dir) - 1] == '/' ? "" : "/",
+                          text);
     } else {
         n = std::snprintf(path, sizeof path, "%s", text);
     }

@@ -58,6 +58,19 @@ public:
     int deferredFirst = 0;
     int deferredCount = 0;
 
+    // A test command (perft, profile, annotate) runs: only lines that arrive after it began (from testMark on
+    // in the input stream) can stop it, and the end of input does not.
+    bool testCommand = false;
+    long long testMark = 0;
+    void BeginTestCommand();
+    // The last set-up was refused: the engine plays and analyses nothing until a good position is set.
+    bool positionRefused = false;
+    // Node rate of "nps" (0: off): the time of a move is counted in nodes, rate per second.
+    int nodeRate = 0;
+    // The engine's last search score with the ply it was made at (-1: none in this game), for draw offers.
+    int lastScore = 0;
+    int lastScorePly = -1;
+
     // Clock values beyond this many milliseconds are taken as this (about eleven days).
     static constexpr int MAX_CLOCK_MS = 1000000000;
 
@@ -161,6 +174,11 @@ private:
     void CheckBookCommand(char* line);
     void AnnotateCommand(char* line);
     void Ping(char* line);
+    void Hint(char* line);
+    void BookList(char* line);
+    void DrawOffer(char* line);
+    void NodeRate(char* line);
+    void EgtPath(char* line);
     void Memory(char* line);
     // "cores N": the number of search threads.
     void Cores(char* line);

@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "eval/pawnhashtable.h"
+#include "game/game.h"
 #include "io/inout.h"
 #include "io/textscan.h"
 #include "io/uci.h"
@@ -32,11 +33,11 @@ void RestartTablebasesUci(const InOut& io) {
 void OpenBookXboard(const InOut& io) {
     if (io.bookPath[0] == 0) {
         book.Open("");  // closes the book
-    } else if (book.Open(io.bookPath) < 0) {
-        std::printf("Can't open book file %s\n", io.bookPath);
-    } else {
-        std::printf("Book %s opened\n", io.bookPath);
+        return;
     }
+    std::printf("%s\n", book.OpenMessage(book.Open(io.bookPath), io.bookPath));
+    // Opened during a game, the book picks up where the game stands.
+    if (io.game) book.Follow(io.game->moves, io.game->ply);
 }
 
 }  // namespace

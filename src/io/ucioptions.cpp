@@ -45,12 +45,9 @@ void Uci::OpenBook(const char* path) {
     }
     std::snprintf(bookFile, sizeof bookFile, "%s", path);
     std::snprintf(inout.bookPath, sizeof inout.bookPath, "%s", path);
-    if (book.Open(path) < 0) {
-        bookFile[0] = 0;
-        InfoString("Can't open book file %s", path);
-    } else {
-        InfoString("Book %s opened", path);
-    }
+    const int status = book.Open(path);
+    if (status != 0) bookFile[0] = 0;
+    InfoString("%s", book.OpenMessage(status, path));
     // The book starts at its root: the next position is played into it from the start.
     forceReplay = true;
 }

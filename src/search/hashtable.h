@@ -19,9 +19,13 @@ struct HashEntry {
 
 // One word of a slot, read and written whole (other search threads may write the slot meanwhile).
 template <typename T>
-inline T LoadWord(const T& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline T LoadWord(const T& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
+}
 template <typename T>
-inline void StoreWord(T& word, T value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+inline void StoreWord(T& word, T value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
 
 // Fields of a stored entry; the info word holds the move, the depth and the type together.
 inline uint32_t EntryType(const HashEntry* e) { return LoadWord(e->info) & 7; }

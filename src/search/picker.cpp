@@ -12,15 +12,40 @@ namespace {
 constexpr int kAttackUnit[8] = {0, 0x1, 0x4000, 0x200, 0x200, 0x20, 0x2, 0};
 
 // Highest-scored entry not yet handed out in [begin, end), the earliest winning a tie; -1 when none is left.
-inline int PickBest(const int* scores, int begin, int end) {
-    int best = -1;
-    int bestScore = PICKER_TAKEN;
-    for (int i = begin; i < end; ++i)
-        if (scores[i] > bestScore) {
-            bestScore = scores[i];
+// The one that will come next (the same choice among the others) goes to *next, -1 when none.
+inline int PickBest(const int* scores, int begin, int end, int* next) {
+    int best = -1, second = -1;
+    int bestScore = PICKER_TAKEN, secondScore = PICKER_TAKEN;
+    for (int i = begin; i < end; ++i) {
+        const int v = scores[i];
+        if (v > bestScore) {
+            second = best;
+            secondScore = bestScore;
+            bestScore = v;
             best = i;
+        } else if (v > secondScore) {
+            secondScore = v;
+            second = i;
         }
+    }
+    *next = second;
     return best;
+}
+
+// Sorts the entries of [begin, end) by falling score, equal scores keeping their order (so the order is
+// the one in which PickBest hands them out; entries already handed out go last).
+inline void SortDescending(Move* moves, int* scores, int begin, int end) {
+    for (int i = begin + 1; i < end; ++i) {
+        const int v = scores[i];
+        const Move m = moves[i];
+        int j = i - 1;
+        for (; j >= begin && scores[j] < v; --j) {
+            scores[j + 1] = scores[j];
+            moves[j + 1] = moves[j];
+        }
+        scores[j + 1] = v;
+        moves[j + 1] = m;
+    }
 }
 
 inline bool InRange(const Move* moves, int begin, int end, Move m) {
@@ -73,6 +98,11 @@ int SearchTree::SwapOff(int firstGain, int onSquare, int ours, int theirs) {
 }
 
 int SearchTree::CaptureValue(Move move) const {
+    SquareWords words;
+    return CaptureValue(move, words);
+}
+
+int SearchTree::CaptureValue(Move move, SquareWords& words) const {
     const Position& pos = *position;
     const int s = pos.side;
     const int low = MoveLow(move);
@@ -92,10 +122,15 @@ int SearchTree::CaptureValue(Move move) const {
         onSquare = piecevalue[type];
         reduce = kAttackUnit[type];
     }
+    if (!(words.known & squaremask[to])) {
+        words.known |= squaremask[to];
+        words.theirs[to] = pos.Attacks(to, s ^ 1);
+        words.ours[to] = words.theirs[to] ? pos.Attacks(to, s) : 0;
+    }
     // Nothing recaptures: the first gain is the value (the exchange would stop at once).
-    const int theirs = pos.Attacks(to, s ^ 1);
+    const int theirs = words.theirs[to];
     if (theirs == 0) return static_cast<int16_t>(first);
-    return SwapOff(first, onSquare, pos.Attacks(to, s) - reduce, theirs);
+    return SwapOff(first, onSquare, words.ours[to] - reduce, theirs);
 }
 
 void SearchTree::GenerateCaptures(PlyMoves& pm) {
@@ -113,10 +148,11 @@ void SearchTree::GenerateCaptures(PlyMoves& pm) {
     pm.equalBegin = pm.equalEnd = 5 + n;
     pm.loseBegin = pm.loseEnd = 5 + 2 * n;
     const Move hashMove = pm.moves[0];
+    SquareWords words;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
         if (m == hashMove) continue;
-        const int v = CaptureValue(m);
+        const int v = CaptureValue(m, words);
         int& end = v > 0 ? pm.winEnd : v == 0 ? pm.equalEnd : pm.loseEnd;
         pm.moves[end] = m;
         pm.scores[end] = v;
@@ -166,6 +202,8 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
         ++end;
     }
     pm.quietEnd = end;
+    pm.quietPicks = 0;
+    pm.quietSorted = -1;
 }
 
 bool SearchTree::KillerAdmissible(const PlyMoves& pm, Move killer) const {
@@ -180,6 +218,7 @@ bool SearchTree::KillerAdmissible(const PlyMoves& pm, Move killer) const {
 int SearchTree::NextMove(Move& move, int ply) {
     PlyMoves& pm = plyMoves[ply];
     const int s = position->side;
+    pm.nextMove = NOMOVE;
     switch (pm.stage) {
         case 0:
             pm.moves[0] = pm.moves[1] = pm.moves[2] = pm.moves[3] = pm.moves[4] = NOMOVE;
@@ -198,10 +237,12 @@ int SearchTree::NextMove(Move& move, int ply) {
             pm.stage = 2;
             [[fallthrough]];
         case 2: {
-            const int i = PickBest(pm.scores, pm.winBegin, pm.winEnd);
+            int next;
+            const int i = PickBest(pm.scores, pm.winBegin, pm.winEnd, &next);
             if (i >= 0) {
                 pm.scores[i] = PICKER_TAKEN;
                 move = pm.moves[i];
+                pm.nextMove = next >= 0 ? pm.moves[next] : NOMOVE;
                 return 2;
             }
             pm.stage = 3;
@@ -263,20 +304,41 @@ int SearchTree::NextMove(Move& move, int ply) {
             pm.stage = 9;
             [[fallthrough]];
         case 9: {
-            const int i = PickBest(pm.scores, pm.quietBegin, pm.quietEnd);
-            if (i >= 0) {
-                pm.scores[i] = PICKER_TAKEN;
-                move = pm.moves[i];
-                return 9;
+            // The first quiet moves are picked by a scan (a cut-off often comes early); a node that goes
+            // on sorts the rest once, in the order the scans would pick them.
+            if (pm.quietSorted < 0 && ++pm.quietPicks > QUIET_SCANS) {
+                SortDescending(pm.moves, pm.scores, pm.quietBegin, pm.quietEnd);
+                pm.quietSorted = pm.quietBegin;
+            }
+            if (pm.quietSorted >= 0) {
+                const int i = pm.quietSorted;
+                if (i < pm.quietEnd && pm.scores[i] != PICKER_TAKEN) {
+                    pm.scores[i] = PICKER_TAKEN;
+                    move = pm.moves[i];
+                    pm.quietSorted = i + 1;
+                    if (i + 1 < pm.quietEnd && pm.scores[i + 1] != PICKER_TAKEN) pm.nextMove = pm.moves[i + 1];
+                    return 9;
+                }
+            } else {
+                int next;
+                const int i = PickBest(pm.scores, pm.quietBegin, pm.quietEnd, &next);
+                if (i >= 0) {
+                    pm.scores[i] = PICKER_TAKEN;
+                    move = pm.moves[i];
+                    pm.nextMove = next >= 0 ? pm.moves[next] : NOMOVE;
+                    return 9;
+                }
             }
             pm.stage = 10;
         }
             [[fallthrough]];
         case 10: {
-            const int i = PickBest(pm.scores, pm.loseBegin, pm.loseEnd);
+            int next;
+            const int i = PickBest(pm.scores, pm.loseBegin, pm.loseEnd, &next);
             if (i >= 0) {
                 pm.scores[i] = PICKER_TAKEN;
                 move = pm.moves[i];
+                pm.nextMove = next >= 0 ? pm.moves[next] : NOMOVE;
                 return 10;
             }
             pm.stage = 11;

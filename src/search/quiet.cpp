@@ -15,6 +15,7 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
     const Bitboard enemy = pos.pieces(s ^ 1)[0];
     const int* enemyTypes = pos.types(s ^ 1);
     int kept = 0;
+    SquareWords words;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
         const int low = MoveLow(m);
@@ -33,7 +34,7 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
         // Delta test: a capture that cannot bring the material near the bound is not worth searching.
         if (!(bound - 250 < balance + 100 * gain)) continue;
         moves[kept] = m;
-        scores[kept] = 100 * CaptureValue(m);
+        scores[kept] = 100 * CaptureValue(m, words);
         ++kept;
     }
     return kept;

@@ -179,11 +179,18 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     PlyInfo& rec = plies[ply];
     MoveStruct record;
     Move m;
+    Move prefetched = NOMOVE;
     while (NextMove(m, ply)) {
         ++tried;
         record.move = m;
+        // The child's slot starts loading before the move is made: the child probes it first thing. So does
+        // the slot of the move that comes next, while this one is searched.
+        if (hashTable) {
+            if (m != prefetched) hashTable->Prefetch(pos.KeyAfter(m));
+            prefetched = pm.nextMove;
+            if (!IsNoMove(prefetched)) hashTable->Prefetch(pos.KeyAfter(prefetched));
+        }
         const int f = pos.MakeMove(record);
-        if (hashTable) hashTable->Prefetch(pos.code);
         rec.flags = f;
         if (LeavesKingAttacked(record, side, check)) {
             ++illegal;

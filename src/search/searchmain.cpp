@@ -29,6 +29,7 @@ void SearchTree::SearchMain() {
     if (replist == nullptr) flags &= ~SEARCH_REP;
     startTime = NowMs();
     nodes = qnodes = 0;
+    linesPrinted = 0;
     helperNodes = helperQnodes = 0;
     const bool helped = searchPool.Start(*this);
     while (iterDepth < maxDepth) {
@@ -40,6 +41,15 @@ void SearchTree::SearchMain() {
         if (finished) break;
     }
     if (helped) searchPool.Stop(*this);
+    // A search that printed nothing (its answers came from the table, or too shallow for the thinking
+    // output) still shows one line for its position, at the depth of its last complete iteration.
+    const int complete = Stopping() ? iterDepth - 2 : iterDepth - 1;
+    if ((flags & SEARCH_PV) && linesPrinted == 0 && complete >= 1) {
+        const int next = iterDepth;
+        iterDepth = complete;
+        PrintTableLine(bestMove, bestScore);
+        iterDepth = next;
+    }
 }
 
 int SearchTree::WindowSearch(int sign, int previous, int flags) {
@@ -83,9 +93,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
             bestScore = found.score;
             bestMove = EntryMove(&found);
+            // Shown like a best move found inside the window (outside it the window search asks again).
+            if ((flags & SEARCH_PV) && alpha < bestScore && bestScore < beta &&
+                (depth >= settings.minOut || IsMate(bestScore)))
+                PrintTableLine(bestMove, bestScore);
             return found.score;
         }
-        if (iterDepth <= 2 && ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
+        if (iterDepth <= 2 &&
+            ((type == HASH_LOWER && found.score >= beta) || (type == HASH_UPPER && found.score <= alpha)))
             return found.score;
     }
     PlyMoves& pm = plyMoves[0];
@@ -122,7 +137,8 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         int t;
         if (lineFound) {
             t = n - search(-sign, depth - 1, n - result - 1, n - result, flags & ~SEARCH_PV, childFifty, 1, line);
-            if (result <= t && t < beta) t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
+            if (result <= t && t < beta)
+                t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         } else {
             t = n - search(-sign, depth - 1, n - beta, n - result, flags, childFifty, 1, line);
         }
@@ -172,6 +188,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
 }
 
 void SearchTree::PrintThinkingLine(int /*sign*/, int score) {
+    ++linesPrinted;
     if (linePrinter) return linePrinter(*this, score);
     // One message: the line is written under the stream's lock so no other output lands inside it.
     flockfile(stdout);

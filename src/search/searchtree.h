@@ -49,8 +49,21 @@ struct PlyMoves {
     int scores[PICKER_ENTRIES];
     const HashEntry* entry = nullptr;
     int check = 0;
+    Move nextMove = NOMOVE;  // the move the next call will hand out when it is known already (else NOMOVE)
     int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
     int quietBegin = 0, quietEnd = 0;
+    int quietPicks = 0;    // quiet moves asked for so far
+    int quietSorted = -1;  // once the quiet moves are sorted: the next one to hand out; -1 before
+};
+// Quiet moves picked by a scan before the rest are sorted.
+constexpr int QUIET_SCANS = 2;
+
+// The attacker words of both sides on the squares asked for so far, in one position: the captures of a
+// node often share their target square.
+struct SquareWords {
+    Bitboard known = 0;
+    int ours[64];
+    int theirs[64];
 };
 
 // Score of a picker entry that has been handed out.
@@ -104,6 +117,8 @@ public:
     static constexpr int ROOT_FILTER_SIZE = 256;
     Move rootFilter[ROOT_FILTER_SIZE] = {};
     int rootFilterCount = 0;
+    // Thinking lines printed since the search started (SearchMain prints one at the end when there was none).
+    int linesPrinted = 0;
     // This search thread's own evaluation (its scratch and its pawn table).
     Evaluation evaluator;
     // 0: the thread that owns the clock, the output, the stop and the move played; 1 and up: helper threads,
@@ -136,8 +151,12 @@ public:
     static int SwapOff(int firstGain, int onSquare, int ours, int theirs);
     // Static exchange value of a generated capture or promotion in the current position (under-promotions -10).
     int CaptureValue(Move move) const;
+    // The same, with the attacker words of the squares already asked for kept in words (one position's).
+    int CaptureValue(Move move, SquareWords& words) const;
     void saveLine(Move* parentLine, Move move, const Move* line);
     void PrintThinkingLine(int sign, int score);
+    // Prints a thinking line of first and the table's moves after it (a root answer from the table).
+    void PrintTableLine(Move first, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
     void ResetKillersAndHistory();
     void PrintOrdinatedMoves();

@@ -176,6 +176,17 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
         std::vector<Position> states;
         for (Move m : moves) {
             states.push_back(pos);
+            // The key after each generated move, computed without making it, is the key making it gives.
+            Move all[MAX_MOVES];
+            const int n = pos.AllMoves(all, pos.InCheck(pos.side));
+            for (int i = 0; i < n; ++i) {
+                MoveStruct t;
+                t.move = all[i];
+                const uint64_t expected = pos.KeyAfter(all[i]);
+                pos.MakeMove(t);
+                ASSERT_EQ(pos.code, expected) << testutil::ToFen(states.back()) << " move " << all[i];
+                pos.UndoMove(t);
+            }
             MoveStruct r;
             r.move = m;
             pos.MakeMove(r);

@@ -26,11 +26,8 @@ namespace {
 
 // A new, empty book file (the root only) opened in b.
 std::string NewBook(const Scratch& s, Book& b, const std::string& name = "b.bin") {
-    const std::string path = s.Path(name);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fclose(f);
+    const std::string path = s.Write(name, testutil::EmptyBookRoot());
     EXPECT_EQ(b.Open(path.c_str()), 0);
-    EXPECT_EQ(b.AllocateNewMove(), 0);
     return path;
 }
 
@@ -237,31 +234,61 @@ TEST_F(BookTest, DamagedFiles) {
         backwards[1] = 0x0C;
         backwards[2] = 0x1C;
     }
+    std::string zeroChild = testutil::EmptyBookRoot() + std::string(97, 0);
+    {
+        // Root entry e2e4 whose child is a zero-filled node (an append cut short, say).
+        zeroChild[0] = 1;
+        zeroChild[1] = 0x0C;
+        zeroChild[2] = 0x1C;
+        zeroChild[5] = 97;
+        zeroChild[6] = zeroChild[7] = zeroChild[8] = 0;
+    }
+    // Nothing that is not a whole, readable root of this engine's own is opened as its book (nor as a
+    // PolyGlot book: none of these holds sorted 16-byte entries).
     struct Case {
         const char* name;
         std::string content;
-        int inBookAfterOpen;
+        int openStatus;
     };
     const Case cases[] = {
-        {"empty", "", 0},
-        {"truncated", std::string(96, 0), 0},
-        {"zero-filled", std::string(97 * 10, 0), 1},
-        {"count nine", countNine, 0},
-        {"random", random, -1},
-        {"child is the root", backwards, 1},
+        {"empty", "", -2},
+        {"truncated", std::string(96, 0), -2},
+        {"zero-filled", std::string(97 * 10, 0), -2},
+        {"zero-filled root", std::string(97, 0), -2},
+        {"count nine", countNine, -2},
+        {"random", random, -2},
+        {"child is the root", backwards, -2},
+        {"zero-filled child", zeroChild, 0},
     };
     for (const Case& c : cases) {
         Book b;
         const std::string p = s.Write("x.bin", c.content);
-        ASSERT_EQ(b.Open(p.c_str()), 0) << c.name;
-        if (c.inBookAfterOpen >= 0) {
-            EXPECT_EQ(b.inBook, c.inBookAfterOpen) << c.name;
+        ASSERT_EQ(b.Open(p.c_str()), c.openStatus) << c.name;
+        if (c.openStatus != 0) {
+            EXPECT_FALSE(b.IsOpen()) << c.name;
+            continue;
         }
         // Lookup and following never go beyond the node's entries; the checker ends.
+        EXPECT_EQ(b.inBook, 1) << c.name;
         Move m = NOMOVE;
         for (int ply = 0; ply < 40 && b.GetNextMove(m, ply & 1); ++ply) b.PlayMove(m);
         const std::string report = Capture([&] { b.CheckBook(); });
         EXPECT_NE(report.find("errors="), std::string::npos) << c.name;
+    }
+    // The zero-filled node is no node: following e2e4 leaves the book, the checker reports it, and
+    // learning a game through it neither links anything to the root nor changes the file.
+    {
+        Book b;
+        const std::string p = s.Write("z.bin", zeroChild);
+        ASSERT_EQ(b.Open(p.c_str()), 0);
+        b.PlayMove(Codes({"e2e4"})[0]);
+        EXPECT_EQ(b.inBook, 0);
+        EXPECT_EQ(Capture([&] { b.CheckBook(); }), "Node at offset 97 unreadable\nerrors=1 of lines=1\n");
+        const std::string before = ReadFile(p);
+        EXPECT_EQ(Capture([&] { b.InsertGame(Codes({"e2e4", "e7e5", "g1f3"}).data(), 1, 24); }),
+                  "Can't read from book file\n");
+        const std::string after = ReadFile(p);
+        EXPECT_EQ(after.substr(97), before.substr(97));
     }
     // A directory is not a book.
     Book d;
@@ -274,15 +301,17 @@ TEST_F(BookTest, DamagedFiles) {
 
 TEST_F(BookTest, CheckerRefusesCyclesAndDeepLines) {
     Scratch s;
-    // The root's only entry points back at the root.
-    std::string cycle(97, 0);
-    cycle[0] = 1;
-    cycle[1] = 0x0C;
-    cycle[2] = 0x1C;
-    Book b;
-    ASSERT_EQ(b.Open(s.Write("c.bin", cycle).c_str()), 0);
-    EXPECT_EQ(Capture([&] { b.CheckBook(); }),
-              "Child offset 0 of the node at offset 0 not followed\nerrors=1 of lines=1\n");
+    // A node whose entry points back at the root, or at itself, cannot be read.
+    for (const int target : {0, 97}) {
+        Book c;
+        const std::string pc = NewBook(s, c, "c.bin");
+        ASSERT_EQ(c.InsertGame(Codes({"e2e4", "e7e5", "g1f3"}).data(), 1, 10), 0);
+        std::string bytes = ReadFile(pc);
+        bytes[97 + 1 + 4] = static_cast<char>(target);  // e7e5's child
+        Book b;
+        ASSERT_EQ(b.Open(s.Write("cycle.bin", bytes).c_str()), 0);
+        EXPECT_EQ(Capture([&] { b.CheckBook(); }), "Node at offset 97 unreadable\nerrors=1 of lines=1\n") << target;
+    }
     // Two entries that share one child: the second is refused.
     Book two;
     const std::string p2 = NewBook(s, two, "two.bin");
@@ -352,9 +381,9 @@ TEST_F(BookTest, Learning) {
     EXPECT_EQ(NodeAt(bytes, 23 * 97).entries[0].next, -1);
     EXPECT_EQ(b.inBook, 0);
 
-    // A game from a set-up position is never learned, even from the start position's FEN.
-    game->NewGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    ASSERT_EQ(game->PlayMove("e2e4"), 0);
+    // A game from a set-up position is never learned (here the position after 1. e4, set up).
+    game->NewGame("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+    ASSERT_EQ(game->PlayMove("e7e5"), 0);
     b.Learn(game.get(), 1);
     EXPECT_EQ(ReadFile(path), bytes);
     // Nor after a book is built during it.
@@ -476,4 +505,50 @@ TEST_F(BookTest, TwoWritersShareOneFile) {
     seq.file = nullptr;
     EXPECT_EQ(lines(path), lines(sp));
     EXPECT_EQ(ReadFile(path).size(), ReadFile(sp).size());
+}
+
+// A learning step cut off at any of its writes (a kill, a power cut, a full disk) leaves a book the checker
+// finds whole, and the same game learned afterwards gives the book an uncut step gives.
+TEST_F(BookTest, LearningCutAtEveryWrite) {
+    Scratch s;
+    const std::vector<Move> known = Codes({"e2e4", "e7e5", "g1f3", "b8c6"});
+    // Shares e2e4 e7e5 with the book, then a new entry in a node that has one, and new nodes behind it.
+    const std::vector<Move> learned = Codes({"e2e4", "e7e5", "d2d4", "e5d4", "d1d4", "b8c6", "d4e3"});
+    Book base;
+    const std::string basePath = NewBook(s, base, "base.bin");
+    ASSERT_EQ(base.InsertGame(known.data(), 1, 24), 0);
+    const std::string baseBytes = ReadFile(basePath);
+    auto listing = [&](const std::string& path) {
+        Book b;
+        EXPECT_EQ(b.Open(path.c_str()), 0);
+        return Capture([&] { b.CheckBook(); });
+    };
+    Book whole;
+    const std::string wholePath = s.Write("whole.bin", baseBytes);
+    ASSERT_EQ(whole.Open(wholePath.c_str()), 0);
+    whole.writesLeft = 1000;
+    ASSERT_EQ(whole.InsertGame(learned.data(), -1, 24), 0);
+    const int writes = 1000 - whole.writesLeft;
+    // e2e4's and e7e5's entries; d2d4, e5d4, d1d4 and b8c6 each a node, an entry and a count; d4e3 an
+    // entry and a count.
+    EXPECT_EQ(writes, 2 + 4 * 3 + 2);
+    const std::string expected = listing(wholePath);
+    for (int cut = 0; cut < writes; ++cut) {
+        const std::string path = s.Write("cut.bin", baseBytes);
+        {
+            Book b;
+            ASSERT_EQ(b.Open(path.c_str()), 0);
+            b.writesLeft = cut;
+            EXPECT_EQ(Capture([&] { EXPECT_EQ(b.InsertGame(learned.data(), -1, 24), -1); }), "Can't write in book file\n")
+                << cut;
+        }
+        const std::string after = listing(path);
+        EXPECT_NE(after.find("errors=0 of lines="), std::string::npos) << cut << "\n" << after;
+        Book again;
+        ASSERT_EQ(again.Open(path.c_str()), 0);
+        ASSERT_EQ(again.InsertGame(learned.data(), -1, 24), 0) << cut;
+        const std::string lines = listing(path);
+        // The same lines (a weight may have moved twice, when the cut came after its entry was written).
+        EXPECT_EQ(lines, expected) << cut;
+    }
 }

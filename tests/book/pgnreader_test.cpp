@@ -11,6 +11,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "book/book_util.h"
+#include "book/pgnreader.h"
 #include "common/chess_util.h"
 
 using booktest::ReadAll;
@@ -39,7 +40,9 @@ TEST(PgnReaderTest, SmallGames) {
         {"draw after White's move", "[Event \"x\"]\n1.d4 d5 2.c4 1/2-1/2\n", {{3, {"d2d4", "d7d5", "c2c4"}}}},
         {"Black wins", "[E \"x\"]\n1. f3 e5 2. g4 Qh4# 0-1\n", {{2, {"f2f3", "e7e5", "g2g4", "d8h4"}}}},
         {"comment before Black's move", "[E \"x\"]\n1. e4 {best} e5 1-0\n", {{-5, {}}}},
-        {"result *", "[E \"x\"]\n1. e4 e5 *\n", {{-5, {}}}},
+        {"result *", "[E \"x\"]\n1. e4 e5 *\n", {{PgnReader::NO_RESULT, {}}}},
+        {"no result before the next game", "[E \"1\"]\n1. e4 e5 2. Nf3\n\n[E \"2\"]\n1. d4 d5 0-1\n",
+         {{PgnReader::NO_RESULT, {}}, {2, {"d2d4", "d7d5"}}}},
         {"result in a tag", "[Result \"1-0\"]\n1. e4 e5 0-1\n", {{2, {"e2e4", "e7e5"}}}},
         {"no tag at all", "1. e4 e5 1-0\n", {}},
         {"two games", "[E \"1\"]\n1. e4 e5 1-0\n\n[E \"2\"]\n1. d4 d5 0-1\n",
@@ -137,7 +140,7 @@ TEST(PgnReaderTest, HostileFiles) {
     }
     for (const std::string& t : texts) {
         const auto got = ReadText(t);
-        for (const ReadGame& g : got) EXPECT_TRUE(g.code == -5 || g.code == -6 || (g.code >= 1 && g.code <= 3));
+        for (const ReadGame& g : got) EXPECT_TRUE(g.code == -5 || g.code == -6 || g.code == PgnReader::NO_RESULT || (g.code >= 1 && g.code <= 3));
     }
     // A directory reads as an empty file.
     Scratch s;
@@ -181,7 +184,7 @@ TEST(PgnReaderTest, RealGamesAgainstPgnExtract) {
 TEST(PgnReaderTest, EcoLinesEndInStar) {
     const auto games = ReadAll(booktest::OwnData("eco-extract.pgn"));
     ASSERT_EQ(games.size(), 263u);
-    for (const ReadGame& g : games) EXPECT_EQ(g.code, -5);
+    for (const ReadGame& g : games) EXPECT_EQ(g.code, PgnReader::NO_RESULT);
 }
 
 // Of two pieces that reach the same square, a pinned one is never the one meant.

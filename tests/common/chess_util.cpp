@@ -207,4 +207,13 @@ std::vector<Position> GamePositions(const std::string& pgnPath, int* failedMoves
     return out;
 }
 
+std::string EmptyBookRoot() {
+    std::string node(97, 0);
+    for (int k = 0; k < 8; ++k) {
+        node[1 + 12 * k] = static_cast<char>(255);
+        for (int i = 4; i < 8; ++i) node[1 + 12 * k + i] = static_cast<char>(255);
+    }
+    return node;
+}
+
 }  // namespace testutil

@@ -51,4 +51,7 @@ int ForEachGamePosition(Visit visit) {
     return visited;
 }
 
+// The file form of an empty book: the root node alone (count 0, eight free slots).
+std::string EmptyBookRoot();
+
 }  // namespace testutil

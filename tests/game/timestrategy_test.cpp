@@ -28,21 +28,22 @@ TEST_F(TimeShareTest, MovesToGoAndIncrement) {
         int levelMoves, incrementMs, ply, remaining, target;
     };
     const Case cases[] = {
-        {0, 0, 0, 60000, 59900 / 30},               // sudden death
-        {0, 0, 0, 10000, 9900 / 30},                // st 10 read as a clock
-        {40, 0, 0, 60000, 59900 / 41},              // level 40 5 0 at the start: 41 moves to go
-        {40, 0, 79, 60000, 59900 / 2},              // after 39 moves each: 2 to go
-        {40, 0, 80, 60000, 59900 / 41},             // the count starts again
-        {1, 0, 0, 60000, 59900 / 2},                // one move per control
-        {0, 2000, 10, 60000, 55900 / 20 + 1600},    // an increment
-        {0, 200, 60, 20000, 19500 / 20 + 160},      // 0:20+0.2
+        {0, 0, 0, 60000, 59900 / 30},             // sudden death
+        {0, 0, 0, 10000, 9900 / 30},              // st 10 read as a clock
+        {40, 0, 0, 60000, 59900 / 41},            // level 40 5 0 at the start: 41 moves to go
+        {40, 0, 79, 60000, 59900 / 2},            // after 39 moves each: 2 to go
+        {40, 0, 80, 60000, 59900 / 41},           // the count starts again
+        {1, 0, 0, 60000, 59900 / 2},              // one move per control
+        {0, 2000, 10, 60000, 55900 / 20 + 1600},  // an increment
+        {0, 200, 60, 20000, 19500 / 20 + 160},    // 0:20+0.2
     };
     for (const Case& c : cases) {
         inout.levelMoves = c.levelMoves;
         inout.levelIncrement = c.incrementMs;
         game->ply = c.ply;
         const Share s = Take(c.remaining);
-        EXPECT_EQ(s.soft, 3 * c.target / 5) << c.levelMoves << " " << c.incrementMs << " " << c.ply << " " << c.remaining;
+        EXPECT_EQ(s.soft, 3 * c.target / 5)
+            << c.levelMoves << " " << c.incrementMs << " " << c.ply << " " << c.remaining;
         EXPECT_GT(s.hard, s.soft);
         EXPECT_LE(s.hard, 3 * c.target);
         // Stopped on time from the second iteration on.
@@ -71,7 +72,8 @@ TEST_F(TimeShareTest, NeverMoreThanTheClockAllows) {
                         const Share t = Take(remaining);
                         EXPECT_GE(t.soft, 0);
                         EXPECT_LE(t.soft, t.hard);
-                        EXPECT_LE(t.hard, remaining > 50 ? remaining - 50 : 0) << moves << " " << inc << " " << remaining;
+                        EXPECT_LE(t.hard, remaining > 50 ? remaining - 50 : 0)
+                            << moves << " " << inc << " " << remaining;
                     }
                 }
     game->ply = 0;
@@ -84,8 +86,12 @@ TEST_F(TimeShareTest, FixedTimePerMoveIsUsed) {
         int moveTime, remaining, overhead, hard;
     };
     const Case cases[] = {
-        {3000, 60000, 0, 3000 - 35}, {3000, 3000, 0, 3000 - 35}, {10000, 10000, 0, 10000 - 105},
-        {1000, 600, 0, 600 - 11},    {1000, 0, 0, 0},            {1000, 1000, 40, 1000 - 15 - 40},
+        {3000, 60000, 0, 3000 - 35},
+        {3000, 3000, 0, 3000 - 35},
+        {10000, 10000, 0, 10000 - 105},
+        {1000, 600, 0, 600 - 11},
+        {1000, 0, 0, 0},
+        {1000, 1000, 40, 1000 - 15 - 40},
         {1, 1000, 0, 0},
     };
     for (const Case& c : cases) {
@@ -116,13 +122,13 @@ TEST_F(TimeShareTest, ClockUsedOverAGame) {
     // Whole games on paper: every move spends the time after which no iteration starts (the least a searched
     // move takes), the target (five thirds of it), or the stop (the most), plus a measured cost (the time a
     // move costs beyond its search: 5 ms, 15 ms with an increment). The clock never falls in 150 moves (200
-    // with an increment; 60 in sudden death when every move runs to its stop); spending the target, a game with an increment uses at least 85% of its clock by
-    // move 60.
+    // with an increment; 60 in sudden death when every move runs to its stop); spending the target, a game with an
+    // increment uses at least 85% of its clock by move 60.
     struct Control {
         int base, increment, levelMoves;
     };
-    const Control controls[] = {{20000, 200, 0}, {2000, 20, 0}, {5000, 0, 0}, {10000, 0, 0}, {300000, 0, 40},
-                                {60000, 1000, 0}};
+    const Control controls[] = {{20000, 200, 0}, {2000, 20, 0},   {5000, 0, 0},
+                                {10000, 0, 0},   {300000, 0, 40}, {60000, 1000, 0}};
     for (const Control& c : controls) {
         const int cost = c.increment ? 15 : 5;
         inout.moveOverhead = cost;

@@ -97,8 +97,10 @@ TEST(BookTranscriptTest, BuildAndCheck) {
                                         "c2c4 c7c5 ", "errors=0 of lines=3"}));
     // Files that cannot be used.
     EXPECT_EQ(t.Run("mkbook none.pgn x.bin 10\n"), std::vector<std::string>{"Can't open pgn file none.pgn"});
+    // A book that cannot be made keeps the open book open.
     EXPECT_EQ(t.Run("mkbook one.pgn /nonexistent/x.bin 10\nchkbook\n"),
-              (std::vector<std::string>{"Can't open book file /nonexistent/x.bin", "Book not open!"}));
+              (std::vector<std::string>{"Can't open book file /nonexistent/x.bin", "e2e4 e7e5 g1f3 b8c6 ",
+                                        "d2d4 d7d5 ", "c2c4 c7c5 ", "errors=0 of lines=3"}));
     // An output that names the input file is refused and the games stay as they were.
     EXPECT_EQ(t.Run("mkbook one.pgn ./one.pgn 10\n"),
               std::vector<std::string>{"Can't make book file ./one.pgn: it is the pgn file"});
@@ -168,13 +170,17 @@ TEST(BookTranscriptTest, PlayFromTheBook) {
     const std::string reply = MoveAfter(t, "d2d4\n", seen);
     EXPECT_FALSE(reply.empty());
     for (const std::string& l : seen) EXPECT_FALSE(IsBookListing(l)) << l;
-    // nopost: book moves without the listing; setboard: never the book.
+    // nopost: book moves without the listing; setboard of the initial position starts a game in the book,
+    // of any other position never.
     seen.clear();
     EXPECT_EQ(MoveAfter(t, "new\nnopost\nwhite\ngo\n", seen), "e2e4");
     EXPECT_EQ(seen, std::vector<std::string>{"move e2e4"});
     seen.clear();
     t.Run("post\n");
-    const std::string fromSetup = MoveAfter(t, "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nwhite\ngo\n", seen);
+    EXPECT_EQ(MoveAfter(t, "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nwhite\ngo\n", seen), "e2e4");
+    EXPECT_EQ(seen, (std::vector<std::string>{"   0       0      0        0 (e2e4 100%)", "move e2e4"}));
+    seen.clear();
+    const std::string fromSetup = MoveAfter(t, "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\nblack\ngo\n", seen);
     for (const std::string& l : seen) EXPECT_FALSE(IsBookListing(l)) << l;
     EXPECT_FALSE(fromSetup.empty());
     EXPECT_EQ(t.Quit(), 0);
@@ -195,7 +201,9 @@ TEST(BookTranscriptTest, LearningFromResults) {
          false},
         {"draw as Black against a weaker opponent", "", "new\nrating 2600 2400\nforce\nd2d4\nblack\nresult 1/2-1/2\n", false},
         {"unfinished", "", "new\nforce\nd2d4\nresult *\n", false},
-        {"set-up game", "", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nforce\nd2d4\nresult 1-0\n",
+        {"game from the initial position set up", "",
+         "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nforce\nd2d4\nresult 1-0\n", true},
+        {"set-up game", "", "setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1\nforce\nd7d5\nresult 1-0\n",
          false},
         {"learning off", "BOOKLEARNING 0\n", "new\nforce\nd2d4\nresult 1-0\n", false},
     };

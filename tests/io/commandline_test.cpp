@@ -82,17 +82,28 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(o.out.rfind("Usage: kelvane [--help | --version | bench [depth [threads [hash]]]]\n", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("kelvane.ini"), std::string::npos);
     // It names the protocols' commands, the help command and how to quit.
-    for (const char* word : {"\"help\"", "xboard", "setboard", "perft", "\"uci\"", "isready", "position", "stop", "\"quit\"",
-                             "end of input"})
+    for (const char* word : {"\"help\"", "xboard", "setboard", "perft", "\"uci\"", "isready", "position", "stop",
+                             "\"quit\"", "end of input"})
         EXPECT_NE(o.out.find(word), std::string::npos) << word;
     EXPECT_EQ(o.err, "");
 }
 
 TEST(CommandLineTest, ArgumentsNotUnderstood) {
     const std::vector<std::vector<std::string>> cases = {
-        {"foo"}, {"-x"}, {"--version", "extra"}, {"--help", "me"}, {"bench", "0"}, {"bench", "64"},
-        {"bench", "x"}, {"bench", "3x"}, {"bench", "3", "0"}, {"bench", "3", "129"}, {"bench", "3", "2", "3"},
-        {"bench", "3", "2", "1025"}, {"bench", "3", "2", "8", "1"}, {""},
+        {"foo"},
+        {"-x"},
+        {"--version", "extra"},
+        {"--help", "me"},
+        {"bench", "0"},
+        {"bench", "64"},
+        {"bench", "x"},
+        {"bench", "3x"},
+        {"bench", "3", "0"},
+        {"bench", "3", "129"},
+        {"bench", "3", "2", "3"},
+        {"bench", "3", "2", "1025"},
+        {"bench", "3", "2", "8", "1"},
+        {""},
     };
     for (const auto& args : cases) {
         const Outcome o = RunKelvane(args);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "io/engine_process.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string> Startup(const std::string* ini, std::vector<std::string
                                  std::string* features = nullptr) {
     TempDir dir;
     if (ini) dir.Write("kelvane.ini", *ini);
-    for (const std::string& f : extraFiles) dir.Write(f, std::string(97, '\0'));
+    for (const std::string& f : extraFiles) dir.Write(f, testutil::EmptyBookRoot());
     EngineProcess engine(dir.path());
     std::vector<std::string> lines;
     EXPECT_TRUE(engine.ReadStartup(lines));
@@ -120,7 +121,7 @@ TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
     std::string features;
     Startup(nullptr, {}, &features);
     EXPECT_EQ(features,
-              "feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=0 variants=\"normal\" option=\"Book_File -file \" "
+              "feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\" option=\"Book_File -file \" "
               "option=\"Book_Learning -check 1\" option=\"Minimum_Output_Depth -spin 4 0 64\" "
               "option=\"Tablebase_Path -path \" option=\"Tablebase_Cache_MB -spin 8 1 65536\" "
               "option=\"Limit_Strength -check 0\" option=\"Elo -spin 2000 1000 2000\"");

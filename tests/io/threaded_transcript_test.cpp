@@ -129,7 +129,8 @@ TEST_F(ThreadedTranscriptTest, FixedTimeIsUsed) {
     t.engine().Send("go\n");
     Position pos;
     const std::string reply = ReadMove(t);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_TRUE(PlayLegal(pos, reply)) << reply;
     EXPECT_GE(ms, 950);
     EXPECT_EQ(t.Quit(), 0);
@@ -176,10 +177,20 @@ TEST_F(ThreadedTranscriptTest, StrengthControlOption) {
 
 TEST_F(ThreadedTranscriptTest, NoLegalMove) {
     Transcript t;
-    // Checkmated or stalemated on move: go prints nothing.
-    EXPECT_TRUE(t.Run("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\nwhite\ngo\n").empty());
-    EXPECT_TRUE(t.Run("setboard 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\nblack\ngo\n").empty());
-    EXPECT_TRUE(t.Run("sd 0\ngo\n").empty());
+    // Checkmated or stalemated on move: go answers with the game's result, so that a client does not wait
+    // for a move, and plays nothing.
+    const std::vector<std::string> whiteMated = {"0-1 { white checkmated }", "computer mates"};
+    const std::vector<std::string> stalemate = {"1/2-1/2 { stalemate }", "game is a draw"};
+    EXPECT_EQ(t.Run("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\nwhite\ngo\n"), whiteMated);
+    EXPECT_EQ(t.Run("go\n"), whiteMated);
+    EXPECT_EQ(t.Run("setboard 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\nblack\ngo\n"), stalemate);
+    EXPECT_EQ(t.Run("sd 0\ngo\n"), stalemate);
+    EXPECT_EQ(t.Run("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\nforce\ngo\n"),
+              (std::vector<std::string>{"1-0 { black checkmated }", "computer mates"}));
+    // In force mode the moves up to the mate report it once; go then answers with it again.
+    EXPECT_EQ(t.Run("new\nforce\nf2f3\ne7e5\ng2g4\nd8h4\ngo\n"),
+              (std::vector<std::string>{"0-1 { white checkmated }", "computer mates", "0-1 { white checkmated }",
+                                        "computer mates"}));
     EXPECT_EQ(t.Quit(), 0);
 }
 

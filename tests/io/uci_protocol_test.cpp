@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "io/transcript.h"
 #include "io/uci_transcript.h"
 
@@ -81,8 +82,9 @@ TEST(UciProtocolTest, CommandsAndWords) {
                                         "info string received debug off"}));
     EXPECT_EQ(t.Run("foo bar\n"), std::vector<std::string>{"info string unknown command: foo"});
     // help names the mode's commands in one info line.
-    EXPECT_EQ(t.Run("help\n"), std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
-                                                        "ucinewgame position go stop ponderhit quit"});
+    EXPECT_EQ(t.Run("help\n"),
+              std::vector<std::string>{"info string UCI commands: uci isready debug setoption register "
+                                       "ucinewgame position go stop ponderhit quit"});
     // Blanks of any kind between words; CR-LF line ends; a stray stop, ponderhit and register do nothing.
     EXPECT_EQ(t.Run("  \t debug \t off \r\nstop\nponderhit\nregister later\nucinewgame\n"), std::vector<std::string>{});
     // xboard commands are unknown here and print nothing of that protocol.
@@ -98,7 +100,7 @@ TEST(UciProtocolTest, CommandsAndWords) {
 TEST(UciProtocolTest, Options) {
     UciTranscript t;
     TempDir books;
-    books.Write("book.bin", std::string(200, '\0'));
+    books.Write("book.bin", testutil::EmptyBookRoot());
     const std::string bookPath = books.path() + "/book.bin";
     struct Case {
         std::string command;
@@ -157,7 +159,7 @@ TEST(UciProtocolTest, Options) {
 TEST(UciProtocolTest, BookFileNameWithBlanks) {
     UciTranscript t;
     TempDir books;
-    books.Write("my  book.bin", std::string(200, '\0'));
+    books.Write("my  book.bin", testutil::EmptyBookRoot());
     const std::string path = books.path() + "/my  book.bin";
     EXPECT_EQ(t.Run("setoption name BookFile value " + path + "  \n"),
               std::vector<std::string>{"info string Book " + path + " opened"});

@@ -227,7 +227,8 @@ TEST_F(UciThreadedTest, MoveTimeIsUsed) {
     const Position start;
     const auto begin = std::chrono::steady_clock::now();
     Search(t, "position startpos", "go movetime 600", start);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GE(ms, 550);
     EXPECT_EQ(t.Quit(), 0);
 }
@@ -243,8 +244,9 @@ TEST_F(UciThreadedTest, StrengthControl) {
         std::vector<Info> infos;
         Search(t, "position startpos", "go depth 6", start, &infos);
         std::vector<std::string> shown;
-        for (const Info& i : infos) shown.push_back(std::to_string(i.depth) + " " + std::to_string(i.score) + " " +
-                                                    std::to_string(i.nodes) + " " + Join(i.pv));
+        for (const Info& i : infos)
+            shown.push_back(std::to_string(i.depth) + " " + std::to_string(i.score) + " " + std::to_string(i.nodes) +
+                            " " + Join(i.pv));
         lines.push_back(shown);
         EXPECT_EQ(t.Quit(), 0);
     }

@@ -208,6 +208,49 @@ TEST_F(DriverTest, LinesOnlyFromMinOutExceptMates) {
     }
 }
 
+// A search with thinking output shows at least one line for its position, also when no iteration reached
+// the depth of the output: an answer too shallow for it, or a single legal move in play, shows the line of
+// its last complete iteration once, at the end. Without the output nothing is printed.
+TEST_F(DriverTest, EverySearchShowsALine) {
+    struct Case {
+        const char* fen;
+        int depth;  // iterations 1 .. depth
+        int mode;
+        int shownDepth;
+        const char* first;  // the line's first move
+    };
+    const Case cases[] = {
+        {"7k/8/8/8/8/8/6q1/7K w - -", 10, MODE_NORMAL, 3, "h1g2"},  // the one legal move: stops after 3
+        {"7k/8/8/8/8/8/6q1/7K w - -", 3, MODE_ANALYZE, 3, "h1g2"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 3, MODE_NORMAL, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        for (int post : {1, 0}) {
+            hashTable->ResetHash();
+            inout.post = post;
+            inout.minOut = 4;
+            inout.mode = c.mode;
+            Setup(c.fen);
+            const std::vector<ThinkLine> lines = ParseLines(ThinkAndCapture(c.depth));
+            if (!post) {
+                EXPECT_TRUE(lines.empty());
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].depth, c.shownDepth);
+            EXPECT_EQ(lines[0].score, tree->bestScore);
+            ASSERT_FALSE(lines[0].moves.empty());
+            EXPECT_EQ(lines[0].moves[0], Text(tree->bestMove));
+            if (c.first) {
+                EXPECT_EQ(lines[0].moves[0], c.first);
+            }
+            EXPECT_TRUE(LineIsLegal(pos, lines[0].moves));
+        }
+    }
+    inout.mode = MODE_NORMAL;
+}
+
 TEST_F(DriverTest, PostOnAndOffGiveTheSameSearch) {
     for (int i : {0, 3, 7, 12, 30, 45}) {
         SCOPED_TRACE(kBenchPositions[i]);
@@ -357,16 +400,25 @@ TEST_F(DriverTest, RootWindowsAndTableHits) {
     EXPECT_EQ(EntryType(e), HASH_UPPER);
     EXPECT_EQ(e->score, 5000);
     // After a complete search, the same search again is answered by the root's exact entry, with the same
-    // move and score and no line printed: one root node per iteration, plus one in the first, whose window
-    // around the previous score 0 misses the stored score.
+    // move and score: one root node per iteration, plus one in the first, whose window around the previous
+    // score 0 misses the stored score. From the depth of the thinking output on, each answer from the table
+    // shows its line: the move and the table's line after it, ending in " HASH".
     hashTable->ResetHash();
     Think(5);
     const Move best = tree->bestMove;
     const int score = tree->bestScore;
     inout.post = 1;
-    const std::string out = ThinkAndCapture(5);
-    EXPECT_EQ(out, "");
+    const std::vector<ThinkLine> shown = ParseLines(ThinkAndCapture(5));
     inout.post = 0;
+    ASSERT_EQ(shown.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i].depth, 4 + i);
+        EXPECT_EQ(shown[i].score, score);
+        ASSERT_FALSE(shown[i].moves.empty());
+        EXPECT_EQ(shown[i].moves[0], Text(best));
+        EXPECT_EQ(shown[i].end, " HASH");
+        EXPECT_TRUE(LineIsLegal(pos, shown[i].moves));
+    }
     EXPECT_EQ(tree->nodes, 6u);
     EXPECT_EQ(tree->qnodes, 0u);
     EXPECT_EQ(tree->bestMove, best);

@@ -2,6 +2,7 @@
 // after a cache that cannot be allocated or a directory without tables, and thinking lines ending " EGTB".
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,60 @@ TEST(TbEngineTest, TablesNamedByTheGuiOption) {
     // An empty path turns the tables off again.
     EXPECT_TRUE(u.Run("setoption name GaviotaTbPath value <empty>\n").empty());
     EXPECT_EQ(u.Quit(), 0);
+}
+
+// The reproducers of the tables' mate distances over the pipe: KQK mate in 4 at sd 3 (once shown as mate in
+// 3), in both protocols.
+TEST(TbEngineTest, TablebaseMateDistanceShownInBothProtocols) {
+    ASSERT_TRUE(tbtest::PackageInstalled()) << "run scripts/setup.sh";
+    const std::string ini = "HASH_SIZE 4\nEGTB_PATH " + tbtest::PackageDir(4) + "\n";
+    const std::string fen = "4K3/k7/8/8/2Q5/8/8/8 w - - 0 1";
+    {
+        Transcript t(ini);
+        t.engine().Send("post\nforce\nsetboard " + fen + "\nsd 3\ngo\n");
+        std::vector<std::string> thinking;
+        ASSERT_TRUE(
+            t.engine().ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, thinking, 60000));
+        ASSERT_GE(thinking.size(), 2u);
+        std::istringstream last(thinking[thinking.size() - 2]);
+        int depth = 0, score = 0;
+        last >> depth >> score;
+        EXPECT_EQ(score, 100004) << thinking[thinking.size() - 2];
+        EXPECT_EQ(t.Quit(), 0);
+    }
+    ucitest::UciTranscript u(ini);
+    u.engine().Send("position fen " + fen + "\ngo depth 3\n");
+    std::vector<std::string> info;
+    EXPECT_NE(u.ReadBestMove(&info), "");
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info.back().find(" score mate 4 "), std::string::npos) << info.back();
+    EXPECT_EQ(u.Quit(), 0);
+}
+
+// After its own move the engine ponders; what it prints before the hint and after it is the engine's view:
+// nothing of the prediction search (the opponent's view), and the ponder lines with the engine winning.
+TEST(TbEngineTest, PonderLinesGiveTheEngineScore) {
+    ASSERT_TRUE(tbtest::PackageInstalled()) << "run scripts/setup.sh";
+    Transcript t("HASH_SIZE 4\nEGTB_PATH " + tbtest::PackageDir(4) + "\n");
+    t.engine().Send("new\nforce\nsetboard 8/8/8/4k3/8/8/8/1Q2K3 w - - 0 1\npost\nhard\nlevel 0 1 0\ngo\n");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l.rfind("move ", 0) == 0; }, seen, 60000));
+    std::string hint;
+    ASSERT_TRUE(t.engine().ReadLine(hint, 60000));
+    EXPECT_EQ(hint.rfind("Hint: ", 0), 0u) << hint;
+    // The ponder lines: the engine's score, a mate from the tables.
+    std::string line;
+    ASSERT_TRUE(t.engine().ReadLine(line, 60000));
+    std::istringstream fields(line);
+    int depth = 0, score = 0;
+    ASSERT_TRUE(fields >> depth >> score) << line;
+    EXPECT_GT(score, 100000) << line;
+    for (const std::string& l : t.Run("")) {
+        std::istringstream more(l);
+        ASSERT_TRUE(more >> depth >> score) << l;
+        EXPECT_GT(score, 100000) << l;
+    }
+    EXPECT_EQ(t.Quit(), 0);
 }
 
 }  // namespace
