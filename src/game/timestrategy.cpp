@@ -57,9 +57,6 @@ int Game::TimeStrategy(int remaining) {
     if (hard < 0) hard = 0;
     if (soft > hard) soft = hard;
     if (soft < 0) soft = 0;
-    // The stop ends the search on time from its second iteration on: the first iterations that cost next to
-    // nothing are not cut off for want of a few milliseconds, nor run beyond the time for a fixed depth.
-    stopDepthForMove = 1;
     softTimeForMove = static_cast<int>(soft);
     return static_cast<int>(hard);
 }

@@ -285,11 +285,9 @@ void Uci::Go(int first) {
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
     // A fixed time per move is used to its end; under a clock the time share decides.
-    game.stopDepthForMove = 3;
     game.softTimeForMove = -1;
     if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime);
-        game.stopDepthForMove = 1;
         game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
@@ -308,9 +306,7 @@ void Uci::Go(int first) {
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
-    tree.stopDepth = game.stopDepthForMove;
     if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
-    game.stopDepthForMove = 3;
     game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];

@@ -46,8 +46,6 @@ TEST_F(TimeShareTest, MovesToGoAndIncrement) {
             << c.levelMoves << " " << c.incrementMs << " " << c.ply << " " << c.remaining;
         EXPECT_GT(s.hard, s.soft);
         EXPECT_LE(s.hard, 3 * c.target);
-        // Stopped on time from the second iteration on.
-        EXPECT_EQ(game->stopDepthForMove, 1);
     }
     game->ply = 0;
 }
@@ -114,7 +112,6 @@ TEST_F(TimeShareTest, TimeTroubleKeepsTheShallowIterations) {
     for (const Case& c : cases) {
         inout.moveOverhead = c.overhead;
         EXPECT_GE(Take(c.remaining).hard, c.least) << c.remaining << " " << c.overhead;
-        EXPECT_EQ(game->stopDepthForMove, 1);
     }
 }
 

@@ -137,16 +137,16 @@ TEST_F(ThreadedTranscriptTest, FixedTimeIsUsed) {
 }
 
 TEST_F(ThreadedTranscriptTest, TimeTroubleFindsTheShortMate) {
-    // Black mates in two with Qc7 (and in three with Rd1+). With 400 ms left of a five-second game the mate
-    // is found; with 290 ms, when the move's share cannot pay for its measured cost, the shallow iterations
-    // still run (the search stopped after depth 1, which played a3a4) and find it again: Qc7, or Rd1+ when a
-    // very slow machine stops the search inside depth 3 after Rd1+ was found.
+    // Black mates in two with Qc7. With 400 ms left of a five-second game the mate is found; with 290 ms,
+    // when the move's share cannot pay for its measured cost, the shallow iterations (a few thousand nodes
+    // here) still complete, on a slow machine too, and find it again (the search stopped after depth 1,
+    // which played a3a4).
     Transcript t;
     const char* const fen = "8/1q5p/7p/5k2/3K4/r7/4p3/4r3 b - - 3 59";
     for (const char* clock : {"level 0 0:05 0\npost\ntime 40\notim 50\n", "time 29\notim 50\n"}) {
         t.engine().Send(std::string(clock[0] == 'l' ? "new\n" : "") + "force\nsetboard " + fen + "\n" + clock + "go\n");
         const std::string move = ReadMove(t);
-        EXPECT_TRUE(move == "b7c7" || move == "e1d1") << clock << move;
+        EXPECT_EQ(move, "b7c7") << clock;
     }
     EXPECT_EQ(t.Quit(), 0);
 }
