@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     if (inout.bookPath[0]) {
         std::printf("%s\n", book.OpenMessage(book.Open(inout.bookPath), inout.bookPath));
     }
+    if (inout.bookPath2[0]) std::printf("%s\n", book.OpenSecondMessage(book.OpenSecond(inout.bookPath2), inout.bookPath2));
     {
         Game game;
         inout.SetGame(&game);

@@ -84,7 +84,8 @@ void InOut::Help(char*) {
         const char* name = OptionTable::kRows[i].xboardName;
         if (!name) continue;
         const int len = static_cast<int>(std::strlen(name));
-        if (n > 0 && n + len + 2 > 76) {
+        // The names follow an indent of 11 columns; the line keeps within 80.
+        if (n > 0 && n + len + 1 > 80 - 11) {
             std::printf("           %.*s\n", n, names);
             n = 0;
         }

@@ -29,6 +29,7 @@ public:
     int timeLeft = 60000;
     int opponentTimeLeft = 60000;
     char bookPath[4096] = {};
+    char bookPath2[4096] = {};  // the second book (PolyGlot), asked when the first has no move
     char egtbPath[4096] = {};
 
     // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.

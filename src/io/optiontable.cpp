@@ -27,6 +27,7 @@ void EndUciSearch(const OptionTable::Change& c) {
 
 void RestartTablebasesUci(const InOut& io) {
     EGTBProbe::Restart(io.egtbPath, io.egtbCacheSize, false);
+    if (egtbProbe) EGTBProbe::PrintDamaged("info string ");
     if (egtbProbe) Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, io.egtbCacheSize);
 }
 
@@ -81,6 +82,19 @@ const OptionTable::Row OptionTable::kRows[] = {
          }
          if (!InOut::StorePath(c.io.bookPath, sizeof c.io.bookPath, c, "book file")) return;
          if (c.source == FROM_XBOARD) OpenBookXboard(c.io);
+     }},
+    {"BOOK_PATH2", "Book_File_2", nullptr, "BookFile2", FILE_NAME, 0, 0, 0, nullptr,
+     [](const InOut& io, long long&, const char*& t) { t = io.bookPath2; },
+     [](const Change& c) {
+         EndUciSearch(c);
+         if (!InOut::StorePath(c.io.bookPath2, sizeof c.io.bookPath2, c, "second book file")) return;
+         if (!Runtime(c)) return;
+         const int status = book.OpenSecond(c.io.bookPath2);
+         if (!c.io.bookPath2[0]) return;
+         if (c.source == FROM_UCI)
+             Uci::InfoString("%s", book.OpenSecondMessage(status, c.io.bookPath2));
+         else
+             std::printf("%s\n", book.OpenSecondMessage(status, c.io.bookPath2));
      }},
     {"BOOKLEARNING", "Book_Learning", "Book Learning", "BookLearning", CHECK, 1, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.bookLearning; },

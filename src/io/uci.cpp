@@ -271,7 +271,7 @@ void Uci::Go(int first) {
         return;
     }
     // The book knows nothing of a restriction: it could answer with a move outside the list.
-    if (ownBook && bookFile[0] && !infinite && searchMoveCount == 0) {
+    if (ownBook && book.IsOpen() && !infinite && searchMoveCount == 0) {
         Move bookMove = NOMOVE;
         if (book.GetNextMove(bookMove, game.position) && game.IsLegalMove(bookMove)) {
             answer = bookMove;

@@ -32,6 +32,7 @@ EGTBProbe::EGTBProbe(const char* path, unsigned long megabytes, bool report) {
         return;
     }
     menCount = IInitializeTb(path);
+    if (report) PrintDamaged(nullptr);
     if (report) std::printf("Egtbs initializated(%d)\n", menCount);
     FTbSetCacheSize(cache, megabytes * MEGABYTE);
     if (report) std::printf("Egtb cache size %luM\n", megabytes);
@@ -47,6 +48,11 @@ void EGTBProbe::Restart(const char* path, unsigned long megabytes, bool report) 
 EGTBProbe::~EGTBProbe() {
     if (cache) TbCloseAll();
     delete[] cache;
+}
+
+void EGTBProbe::PrintDamaged(const char* prefix) {
+    for (int i = 0; i < TbDamagedCount(); ++i)
+        std::printf("%sTablebase file %s left out: %s\n", prefix ? prefix : "", TbDamagedFile(i), TbDamagedWhy(i));
 }
 
 int EGTBProbe::ScoreOfValue(int d) {

@@ -19,6 +19,9 @@ public:
     // score counts its plies from the position probed (mate in n moves: 99999 - (2n - 1), mated in n moves:
     // -(99999 - 2n)); the search adds the plies to its root.
     int DoEGTBProbe(const Position& pos, int& score) const;
+    // Prints one line for each table file left out at the start because it does not match its own header,
+    // "Tablebase file kqk.gtb.cp4 left out: <why>", each after prefix (e.g. "info string ") when given.
+    static void PrintDamaged(const char* prefix);
     // Replaces the global probe with one on the new directory and cache size (none for an empty path).
     static void Restart(const char* path, unsigned long megabytes, bool report);
     // The score of a byte-scale value, as DoEGTBProbe gives it: 126 mate in one, -126 mated at once, 0 draw.

@@ -122,6 +122,7 @@ TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
     Startup(nullptr, {}, &features);
     EXPECT_EQ(features,
               "feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\" option=\"Book_File -file \" "
+              "option=\"Book_File_2 -file \" "
               "option=\"Book_Learning -check 1\" option=\"Minimum_Output_Depth -spin 4 0 64\" "
               "option=\"Tablebase_Path -path \" option=\"Tablebase_Cache_MB -spin 8 1 65536\" "
               "option=\"Limit_Strength -check 0\" option=\"Elo -spin 2000 1000 2000\"");

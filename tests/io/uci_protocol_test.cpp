@@ -27,6 +27,7 @@ TEST(UciProtocolTest, Identification) {
         "option name Ponder type check default false",
         "option name OwnBook type check default true",
         "option name BookFile type string default <empty>",
+        "option name BookFile2 type string default <empty>",
         "option name BookLearning type check default true",
         "option name MinOut type spin default 4 min 0 max 64",
         "option name GaviotaTbPath type string default <empty>",

@@ -23,6 +23,17 @@ namespace fs = std::filesystem;
 
 const char* const kNames[] = {"kbk", "knk", "kpk", "kqk", "krk"};
 
+// The table a 3-man position belongs to, as the file names say: "kqk" for a queen of either colour.
+std::string TableName(const Position& pos) {
+    static const char kLetter[7] = {0, 0, 'p', 'b', 'n', 'r', 'q'};
+    for (int c = 0; c < 2; ++c)
+        for (int k = 1; k < 16; ++k) {
+            const int t = pos.types(c)[k];
+            if (t >= PAWN && t <= QUEEN) return std::string("k") + kLetter[t] + "k";
+        }
+    return "kk";
+}
+
 struct Sample {
     std::string fen;
     int score;  // the value from intact tables
@@ -64,11 +75,19 @@ protected:
     }
 
     // Starts a wrapper on path and probes every sample: no crash, and any answer is the intact one
-    // unless the damage may change stored values. Returns the men count.
-    int StartAndProbe(const std::string& path, bool answersMustBeRight, int* answered = nullptr) {
+    // unless the damage may change stored values. Returns the men count; the lines naming the files left
+    // out go to leftOut.
+    int StartAndProbe(const std::string& path, bool answersMustBeRight, int* answered = nullptr,
+                      std::vector<std::string>* leftOut = nullptr) {
         std::string printed;
         EGTBProbe* probe = tbtest::MakeProbe(path, 1, &printed);
         const int men = probe->menCount;
+        std::vector<std::string> lines;
+        while (printed.rfind("Tablebase file ", 0) == 0) {
+            lines.push_back(printed.substr(0, printed.find('\n')));
+            printed.erase(0, printed.find('\n') + 1);
+        }
+        if (leftOut) *leftOut = lines;
         EXPECT_EQ(printed, "Egtbs initializated(" + std::to_string(men) + ")\nEgtb cache size 1M\n");
         int count = 0;
         for (const Sample& s : samples) {
@@ -152,6 +171,57 @@ TEST_F(TbFaultTest, TruncatedAndCorruptedFiles) {
         EXPECT_TRUE(men == 0 || men == 3) << men;
         std::printf("%s: men count %d, %d of %zu sample positions answered\n", c.what, men, answered, samples.size());
     }
+}
+
+// Files cut short are checked against their own headers at the start: each one is left out with a line
+// naming it, and the tables that are whole answer every position right. (Cut to half, they passed the
+// start once and answered for some positions only.)
+TEST_F(TbFaultTest, TablesCutShortAreLeftOutByName) {
+    struct Cut {
+        const char* what;
+        std::function<size_t(size_t)> size;
+    };
+    const Cut cuts[] = {{"cut to half", [](size_t n) { return n / 2; }},
+                        {"cut by one byte", [](size_t n) { return n - 1; }},
+                        {"cut to the header", [](size_t) { return size_t{60}; }},
+                        {"cut inside the block index", [](size_t) { return size_t{50}; }},
+                        {"cut to 39 bytes", [](size_t) { return size_t{39}; }}};
+    for (const Cut& cut : cuts) {
+        for (const char* damaged : kNames) {
+            SCOPED_TRACE(std::string(cut.what) + " " + damaged);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::string file = std::string(damaged) + ".gtb.cp4";
+            CopyTables([](std::vector<char>&) {});
+            fs::resize_file(dir / file, cut.size(fs::file_size(dir / file)));
+            std::vector<std::string> leftOut;
+            int answered = 0;
+            EXPECT_EQ(StartAndProbe(dir.string(), true, &answered, &leftOut), 3);
+            ASSERT_EQ(leftOut.size(), 1u);
+            EXPECT_EQ(leftOut[0].rfind("Tablebase file " + file + " left out: ", 0), 0u) << leftOut[0];
+            // Every sample of the other tables is answered; none of the table left out.
+            std::string printed;
+            EGTBProbe* probe = tbtest::MakeProbe(dir.string(), 1, &printed);
+            int expected = 0;
+            for (const Sample& s : samples) {
+                Position pos;
+                pos.SetPosition(s.fen.c_str());
+                int score = 0;
+                const bool ofDamaged = std::string(damaged) == TableName(pos);
+                if (!ofDamaged) ++expected;
+                EXPECT_EQ(probe->DoEGTBProbe(pos, score) != 0, !ofDamaged) << s.fen;
+            }
+            delete probe;
+            EXPECT_EQ(answered, expected);
+        }
+    }
+    // All of them cut: no table is left, five lines name them.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CopyTables([](std::vector<char>& b) { b.resize(b.size() / 2); });
+    std::vector<std::string> leftOut;
+    EXPECT_EQ(StartAndProbe(dir.string(), true, nullptr, &leftOut), 0);
+    EXPECT_EQ(leftOut.size(), 5u);
 }
 
 // With files of two schemes in one directory the scheme with more tables is used.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tablebase/kit/tbcheck.h"
+#include "tablebase/kit/tbfilecheck.h"
 #include "tablebase/kit/tblibrary.h"
 #include "tablebase/kit/tbresultcache.h"
 
@@ -27,6 +28,10 @@ struct KitState {
     bool cacheOn = false;
     TbResultCache results;
     TbKitStats stats;
+    // Files of the scheme used that do not match their own header, left out by the last start.
+    int damagedCount = 0;
+    char damagedFile[TB_MAX_TABLES][NAME_ROOM];
+    char damagedWhy[TB_MAX_TABLES][128];
 };
 KitState kit;
 
@@ -65,8 +70,21 @@ int ScanDirectory(const char* path) {
     int best = 0;
     for (int s = 1; s < SCHEMES; ++s)
         if (counts[s] >= counts[best]) best = s;
-    kit.count = counts[best];
-    for (int i = 0; i < kit.count; ++i) kit.tables[i] = found[best][i];
+    // Only the files whose blocks are all there (by their own header) are used.
+    kit.count = 0;
+    for (int i = 0; i < counts[best]; ++i) {
+        char file[NAME_ROOM], full[tb_MAXPATHLEN + NAME_ROOM];
+        std::snprintf(file, sizeof file, best ? "%s.gtb.cp%d" : "%s.gtb", found[best][i].name, best);
+        std::snprintf(full, sizeof full, "%s/%s", path, file);
+        char why[128];
+        if (TbFileMatchesHeader(full, why, sizeof why)) {
+            kit.tables[kit.count++] = found[best][i];
+        } else if (kit.damagedCount < TB_MAX_TABLES) {
+            std::snprintf(kit.damagedFile[kit.damagedCount], NAME_ROOM, "%s", file);
+            std::snprintf(kit.damagedWhy[kit.damagedCount], sizeof kit.damagedWhy[0], "%s", why);
+            ++kit.damagedCount;
+        }
+    }
     return kit.count ? best : -1;
 }
 
@@ -154,9 +172,13 @@ void TbCloseAll() {
     kit.count = 0;
     kit.scheme = -1;
     kit.stats = TbKitStats();
+    kit.damagedCount = 0;
 }
 
 TbKitStats TbStats() { return kit.stats; }
+int TbDamagedCount() { return kit.damagedCount; }
+const char* TbDamagedFile(int i) { return i >= 0 && i < kit.damagedCount ? kit.damagedFile[i] : ""; }
+const char* TbDamagedWhy(int i) { return i >= 0 && i < kit.damagedCount ? kit.damagedWhy[i] : ""; }
 int TbScheme() { return kit.scheme; }
 int TbTableCount() { return kit.count; }
 const TbTable* TbTableAt(int table) { return table >= 1 && table <= kit.count ? &kit.tables[table - 1] : nullptr; }

@@ -43,6 +43,11 @@ struct TbKitStats {
     unsigned long long cacheHits = 0;
 };
 TbKitStats TbStats();
+// The table files the last IInitializeTb left out because they do not match their own header (cut short,
+// for instance): their names and why, 0 .. TbDamagedCount() - 1.
+int TbDamagedCount();
+const char* TbDamagedFile(int i);
+const char* TbDamagedWhy(int i);
 // A long-scale value on the byte scale: 1..126 wins, -126..-1 losses, 0 draw; 127 for no result and for
 // distances the byte scale cannot hold (more than 126 moves to mate, more than 125 to be mated).
 int TbLongToByte(int value);
