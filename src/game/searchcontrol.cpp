@@ -171,6 +171,8 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
 void Game::Analyze(int depthLimit) {
     searchtree.InitSearch(&position, &replist, fifty, ply, 0, 0, depthLimit, scores[ply]);
     searchtree.bestMove = NOMOVE;
+    // Analysis goes on after a mate is found, to its depth or until it is stopped.
+    searchtree.endOnMate = false;
     StartST();
 }
 

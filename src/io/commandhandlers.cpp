@@ -136,6 +136,15 @@ void InOut::CheckBookCommand(char*) { book.CheckBook(); }
 void InOut::AnnotateCommand(char* line) { Annotate(line); }
 void InOut::Ignore(char*) {}
 
+void InOut::Status(char*) {
+    if (!game || mode != MODE_ANALYZE) return;
+    // The running search answers at its next look at the clock; once it has ended (by itself, at its depth)
+    // the line is printed here. Whoever takes the request first prints it, so it is answered once.
+    SearchTree& tree = game->searchtree;
+    tree.statRequest = 1;
+    if (!game->SearchRunning() && tree.statRequest.exchange(0) != 0) tree.PrintStatus();
+}
+
 void InOut::Ping(char* line) {
     // Every earlier line has been carried out when this one is.
     const char* p = TextScan::SkipBlanks(line + 4);

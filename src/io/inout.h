@@ -186,6 +186,8 @@ private:
     void Option(char* line);
     void Help(char* line);
     void Ignore(char* line);
+    // "." in analysis: the search prints its "stat01:" line.
+    void Status(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
     // the position up.

@@ -41,6 +41,13 @@ void OpenBookXboard(const InOut& io) {
     if (io.game) book.Follow(io.game->moves, io.game->ply);
 }
 
+// A running xboard analysis starts again, so that a new number of lines shows at once.
+void RestartAnalysis(InOut& io) {
+    if (io.mode != MODE_ANALYZE || !io.game || !io.game->SearchRunning()) return;
+    io.game->StopST();
+    io.game->Analyze(io.maxDepth);
+}
+
 }  // namespace
 
 // clang-format off
@@ -135,6 +142,21 @@ const OptionTable::Row OptionTable::kRows[] = {
          // A count changed during a search takes effect when the next one starts.
          if (Runtime(c)) searchPool.SetThreads(c.io.threads);
      }},
+    // Best lines a search shows; xboard's Engine Output pane changes it with its words "fewer" and "more".
+    {"MULTIPV", "MultiPV", nullptr, "MultiPV", SPIN, 1, 1, SearchTree::MAX_MULTI_PV, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.multiPv; },
+     [](const Change& c) {
+         c.io.multiPv = static_cast<int>(c.number);
+         if (c.source == FROM_XBOARD) RestartAnalysis(c.io);
+     }},
+    // What UCI keeps back per move for the GUI and the pipe, beyond the engine's own cost it measures.
+    {nullptr, nullptr, nullptr, "Move Overhead", SPIN, Uci::DEFAULT_MOVE_OVERHEAD, 0, Uci::MAX_MOVE_OVERHEAD, "milliseconds",
+     [](const InOut&, long long& n, const char*&) { n = Uci::active ? Uci::active->moveOverhead : Uci::DEFAULT_MOVE_OVERHEAD; },
+     [](const Change& c) { if (Uci::active) Uci::active->moveOverhead = static_cast<int>(c.number); }},
+    // The GUI analyses: the book is never asked.
+    {nullptr, nullptr, nullptr, "UCI_AnalyseMode", CHECK, 0, 0, 1, nullptr,
+     [](const InOut&, long long& n, const char*&) { n = Uci::active && Uci::active->analyseMode; },
+     [](const Change& c) { if (Uci::active) Uci::active->analyseMode = c.number != 0; }},
 };
 // clang-format on
 const int OptionTable::kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);

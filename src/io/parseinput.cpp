@@ -82,8 +82,8 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "random", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "computer", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "name", KEEP, BUSY_DONE, &InOut::Ignore},
-        // The periodic status request of analysis, which the engine does not answer.
-        {MATCH_WORD, ".", KEEP, BUSY_DONE, &InOut::Ignore},
+        // The periodic status request of analysis.
+        {MATCH_WORD, ".", KEEP, BUSY_DONE, &InOut::Status},
     };
     for (const Command& c : kCommands) {
         bool hit = false;

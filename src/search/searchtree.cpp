@@ -18,6 +18,9 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     softTime = static_cast<int>((2 * static_cast<int64_t>(timeMs)) / 3);
     stop = 0;
     rootFilterCount = 0;
+    endOnMate = true;
+    multiPv = 1;
+    multiIndex = 0;
     rootNoise = 0;
 }
 

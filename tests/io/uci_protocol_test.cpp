@@ -35,6 +35,9 @@ TEST(UciProtocolTest, Identification) {
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2000 min 1000 max 2000",
         "option name Threads type spin default 1 min 1 max 128",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Move Overhead type spin default 10 min 0 max 5000",
+        "option name UCI_AnalyseMode type check default false",
         "uciok",
     };
     EXPECT_EQ(t.identification, expected);
@@ -127,7 +130,12 @@ TEST(UciProtocolTest, Options) {
          {"info string Can't open book file /nonexistent/dir/book.bin"}},
         {"setoption name BookFile value " + bookPath, {"info string Book " + bookPath + " opened"}},
         {"setoption name BookFile value <empty>", {}},
-        {"setoption name UCI_AnalyseMode value true", {"info string unknown option UCI_AnalyseMode"}},
+        {"setoption name UCI_AnalyseMode value true", {}},
+        {"setoption name UCI_AnalyseMode value false", {}},
+        {"setoption name MultiPV value 3", {}},
+        {"setoption name MultiPV value 1", {}},
+        {"setoption name Move Overhead value 30", {}},
+        {"setoption name UCI_ShowCurrLine value true", {"info string unknown option UCI_ShowCurrLine"}},
         {"setoption name Nullmove Pruning value false", {"info string unknown option Nullmove Pruning"}},
         {"setoption value 3", {"info string setoption needs a name"}},
         {"setoption", {"info string setoption needs a name"}},

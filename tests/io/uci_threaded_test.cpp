@@ -454,7 +454,7 @@ TEST_F(UciThreadedTest, SearchMovesSkipTheBook) {
     EXPECT_EQ(build.Quit(), 0);
     UciTranscript t;
     t.Run("setoption name BookFile value " + dir.path() + "/book.bin\n");
-    t.engine().Send("position startpos\ngo depth 3\n");
+    t.engine().Send("position startpos\ngo wtime 60000 btime 60000\n");
     std::vector<std::string> before;
     EXPECT_EQ(t.ReadBestMove(&before), "bestmove e2e4");
     EXPECT_EQ(before, std::vector<std::string>{"info string book move"});
