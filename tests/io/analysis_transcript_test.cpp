@@ -114,6 +114,16 @@ TEST_F(AnalysisThreadedTest, MultiPvLines) {
         EXPECT_EQ(first.pv[0], best) << c.fen;
         EXPECT_EQ(final.pv, first.pv) << c.fen;
     }
+    // A search stopped inside an iteration (here by its node limit, at any line of it) still plays the best
+    // move found so far and sums it up in its final line.
+    t.Run("ucinewgame\nsetoption name MultiPV value 3\n");
+    for (const int nodes : {5000, 20000, 45000, 90000, 200000}) {
+        std::vector<Info> stopped;
+        const std::string best = Search(t, kStart, "go nodes " + std::to_string(nodes), stopped);
+        ASSERT_FALSE(stopped.empty()) << nodes;
+        EXPECT_GE(stopped.back().depth, 3) << nodes;
+        EXPECT_EQ(stopped.back().pv.at(0), best) << nodes;
+    }
     // Black's mate is line 1 and the only mate.
     t.Run("ucinewgame\nsetoption name MultiPV value 3\n");
     std::vector<Info> infos;
