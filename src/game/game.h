@@ -92,10 +92,8 @@ public:
     void LimitStrength();
     // Counts the leaves of the move tree on the search thread, stopped by a line that ends the game.
     void Perft(int depth);
-    // Depth up to which the next GetMove's search always completes its iterations (then back to 3), and the
-    // milliseconds after which it starts no new iteration (-1: two thirds of its time; then back to -1).
-    // TimeStrategy sets both for a move under a clock.
-    int stopDepthForMove = 3;
+    // Milliseconds after which the next GetMove's search starts no new iteration (-1: two thirds of its time;
+    // then back to -1). TimeStrategy sets it for a move under a clock.
     int softTimeForMove = -1;
     // Milliseconds the last GetMove's search ran (0 for a book move).
     int64_t lastSearchMs = 0;

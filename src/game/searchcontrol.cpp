@@ -130,8 +130,7 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
-    const int stopDepth = stopDepthForMove, softTime = softTimeForMove;
-    stopDepthForMove = 3;
+    const int softTime = softTimeForMove;
     softTimeForMove = -1;
     lastSearchMs = 0;
     Move bookMove = NOMOVE;
@@ -147,7 +146,6 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
         book.inBook = 0;
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
-    searchtree.stopDepth = stopDepth;
     if (softTime >= 0) searchtree.softTime = softTime;
     searchtree.bestMove = NOMOVE;
     const uint64_t nodeLimit = searchtree.nodeLimit;

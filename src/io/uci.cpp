@@ -291,12 +291,10 @@ void Uci::Go(int first) {
     int timeMs = -1;
     // A fixed time per move is used to its end; under a clock the time share decides. Kept back per move:
     // the GUI's Move Overhead, or more when this session measured more.
-    game.stopDepthForMove = 3;
     game.softTimeForMove = -1;
     inout.moveOverhead = moveOverhead > measuredOverhead ? moveOverhead : measuredOverhead;
     if (movetime != kAbsent) {
         timeMs = MoveTimeShare(movetime, inout.moveOverhead);
-        game.stopDepthForMove = 1;
         game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
@@ -322,9 +320,7 @@ void Uci::Go(int first) {
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
-    tree.stopDepth = game.stopDepthForMove;
     if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
-    game.stopDepthForMove = 3;
     game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];

@@ -87,7 +87,8 @@ void SearchTree::MultiPvIteration(int sign, int flags) {
     int found = 0;
     for (multiIndex = 0; multiIndex < multiPv; ++multiIndex) {
         PvSlot& slot = pvSlots[multiIndex];
-        bestMove = NOMOVE;
+        // Line 1 keeps the best move so far, as a one-line search does; a later line must find its own.
+        if (multiIndex > 0) bestMove = NOMOVE;
         WindowSearch(sign, slot.score, flags);
         if (Stopping() || IsNoMove(bestMove)) break;
         slot.move = bestMove;

@@ -254,9 +254,11 @@ public:
         return false;
     }
     // The search is being stopped: the flag is set or the node limit reached, and the iterations that always
-    // complete are done.
+    // complete are done, or cost more than next to nothing (the flag then ends them from the second on, so a
+    // clock in trouble keeps its shallow iterations wherever they are cheap, on a slow machine too).
+    static constexpr uint32_t CHEAP_NODES = 20000;
     bool Stopping() const {
-        return iterDepth > stopDepth &&
+        return (iterDepth > stopDepth || (iterDepth > 1 && nodes + qnodes > CHEAP_NODES)) &&
                (stop.load(std::memory_order_relaxed) != 0 || (nodeLimit != UINT64_MAX && TotalNodes() >= nodeLimit));
     }
     // Nodes of this search, the helper threads' included.
