@@ -214,7 +214,6 @@ bool Game::IsPonderHit(const char* text) const {
 int Game::PonderHit(const char* text, int timeMs, int& result, Move& move) {
     // No new iteration after the soft time of the move, counted from the start of the pondering.
     const int softTime = softTimeForMove >= 0 ? softTimeForMove : static_cast<int>((2 * static_cast<int64_t>(timeMs)) / 3);
-    stopDepthForMove = 3;
     softTimeForMove = -1;
     searchtree.ponderHitMs = softTime < 0 ? 0 : softTime;
     const int64_t begin = NowMs();
