@@ -26,11 +26,16 @@ int FirstEntry(int type) {
 }
 }  // namespace
 
+char* EGTBProbe::Take(unsigned long megabytes) {
+    // Zeroed memory from the system, touched only as the cache fills; the kit's half of the cache (the
+    // library takes the other half itself).
+    return megabytes ? static_cast<char*>(std::calloc(megabytes, MEGABYTE / 2)) : nullptr;
+}
+
 unsigned long EGTBProbe::Allocate(unsigned long megabytes, char*& memory) {
-    // Zeroed memory from the system: the pages are touched only as the cache fills.
     unsigned long size = megabytes < MAX_CACHE_MEGABYTES ? megabytes : MAX_CACHE_MEGABYTES;
     memory = nullptr;
-    while (size > 0 && (memory = static_cast<char*>(std::calloc(size, MEGABYTE))) == nullptr) size /= 2;
+    while (size > 0 && (memory = Take(size)) == nullptr) size /= 2;
     return memory ? size : 0;
 }
 
@@ -76,7 +81,7 @@ void EGTBProbe::Restart(const char* path, unsigned long megabytes, bool report) 
         wanted = megabytes < MAX_CACHE_MEGABYTES ? megabytes : MAX_CACHE_MEGABYTES;
         const unsigned long old = egtbProbe ? egtbProbe->cacheMegabytes : 0;
         if (old > 0 && wanted > old) {
-            memory = static_cast<char*>(std::calloc(wanted, MEGABYTE));
+            memory = Take(wanted);
             size = memory ? wanted : 0;
         } else {
             size = Allocate(wanted, memory);

@@ -6,7 +6,7 @@
 class EGTBProbe {
 public:
     int menCount = 0;      // men (kings included) of the largest tables found; 0: no probe passes
-    char* cache = nullptr; // cache memory handed to the kit
+    char* cache = nullptr;             // cache memory handed to the kit: the half of the cache it keeps itself
     unsigned long cacheMegabytes = 0;  // its size
 
     // The largest cache taken: more than the 3- to 5-man tables' blocks need for a search.
@@ -40,7 +40,9 @@ private:
     // wanted: the size asked for; a smaller one in use is told.
     EGTBProbe(const char* path, char* memory, unsigned long megabytes, bool zeroed, bool report, unsigned long wanted);
     void Start(const char* path, char* memory, unsigned long megabytes, bool zeroed, bool report, unsigned long wanted);
-    // Zeroed memory of the size (cut to the largest), halved until it can be had; returns the size taken.
+    // The memory a cache of that size hands the kit (its half), zeroed; null when it cannot be had.
+    static char* Take(unsigned long megabytes);
+    // That memory for the size (cut to the largest), halved until it can be had; returns the size taken.
     static unsigned long Allocate(unsigned long megabytes, char*& memory);
 };
 

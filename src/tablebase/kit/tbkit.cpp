@@ -120,8 +120,8 @@ int IInitializeTb(const char* path) {
 
 int FTbSetCacheSize(void* memory, size_t bytes, bool zeroed) {
     if (!kit.libraryOn) return 0;
-    // The cache size is the whole budget: half of the memory handed in holds the probe results, and the
-    // library's block cache, which it allocates itself, gets the other half.
+    // The cache size is the whole budget: the memory handed in (half of it) holds the probe results, and
+    // the library's block cache, which it allocates itself, gets the other half.
     const size_t resultBytes = bytes / 2;
     kit.results.Attach(memory, resultBytes, zeroed);
     if (kit.cacheOn) tbcache_done();
