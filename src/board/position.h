@@ -86,6 +86,14 @@ public:
     int IsBlackAttacking(int sq) const;
     int IsAttackedBy(int sq, int colour) const { return colour == WHITE ? IsWhiteAttacking(sq) : IsBlackAttacking(sq); }
     int Attacks(int sq, int colour) const;
+    // The pieces of the colour standing alone between its king and an enemy slider on the slider's line.
+    Bitboard Pinned(int colour) const;
+    // A pseudo-legal ordinary move or promotion, not by the king, of a piece that is not pinned or stays on
+    // its pin line: made, it cannot leave the mover's king attacked unless that king already is.
+    static bool StaysCovered(int kingSquare, int from, int to, Bitboard pinned) {
+        return !(pinned & squaremask[from]) || (betweenmask[kingSquare][to] & squaremask[from]) ||
+               (betweenmask[kingSquare][from] & squaremask[to]);
+    }
     int IsPseudoLegal(Move move) const;
     int IsMoveChecking(Move move) const;
     // A pseudo-legal move does not leave the mover's king attacked: made, tested and taken back.

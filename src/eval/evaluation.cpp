@@ -2,6 +2,8 @@
 // the endgame rules, and the lazy estimate the quiescence search tries first.
 #include "eval/evaluation.h"
 
+#include <cassert>
+
 #include "eval/evaltables.h"
 
 using namespace evaltables;
@@ -64,9 +66,10 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
         return sign * (KING_END[pos->wsquare[SLOT_KING]] - KING_END[63 - pos->bsquare[SLOT_KING]]);
 
     total += WhiteKingProtection();
-    if (pos->InCheck(WHITE)) total -= 24;
     total -= BlackKingProtection();
-    if (pos->InCheck(BLACK)) total += 24;
+    // Only the side to move can stand in check: a position never has the other king attacked.
+    assert(pos->InCheck(pos->side ^ 1) == CHECK_NONE);
+    if (pos->InCheck(pos->side)) total += pos->side == WHITE ? -24 : 24;
     total += PieceTerms();
 
     // Bishop pair: the two bishops of the initial set-up (a promoted bishop never counts).

@@ -55,6 +55,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
         const int check = pos.InCheck(pos.side);
         const int n = CaptureMovesAlpha(list, scores, s, balance, check);
         MoveStruct record;
+        Pins pins;
         for (;;) {
             int pick = -1;
             int top = QUIET_TAKEN;
@@ -66,8 +67,10 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
             if (pick < 0) break;
             scores[pick] = QUIET_TAKEN;
             record.move = list[pick];
+            const int legality = LegalityBefore(record.move, check, pins);
+            if (legality == 0) continue;
             pos.MakeMove(record);
-            if (LeavesKingAttacked(record, pos.side ^ 1, check)) {
+            if (legality < 0 && pos.InCheck(pos.side ^ 1) != CHECK_NONE) {
                 pos.UndoMove(record);
                 continue;
             }
