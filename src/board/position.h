@@ -1,11 +1,19 @@
 // The board: piece lists and bitboards of both colours, castling and en-passant rights and the hash keys,
 // with FEN set-up, move text, move generation, make/unmake and the attack and legality queries.
 #pragma once
+#include <cassert>
 #include <cstdio>
 
 #include "board/bitboard.h"
 #include "board/movestruct.h"
 #include "board/types.h"
+
+// Asserts the board's invariants in builds with asserts (Debug and the sanitizer builds); nothing in Release.
+#ifdef NDEBUG
+#define BOARD_ASSERT(position) ((void)0)
+#else
+#define BOARD_ASSERT(position) assert((position).IsConsistent())
+#endif
 
 class Position {
 public:
@@ -74,6 +82,8 @@ public:
     // The key `code` will have after a pseudo-legal move, computed without making it (to prefetch the
     // move's table slot while the move is still being made).
     uint64_t KeyAfter(Move move) const;
+    // The same for the pawn key `pawncode`.
+    uint32_t PawnKeyAfter(Move move) const;
     // Makes record.move when it is legal here (pseudo-legal, and the mover's king is not left attacked) and
     // returns MakeMove's flags; otherwise the position stays as it was and the result is -1.
     int MakeIfLegal(MoveStruct& record);
@@ -117,6 +127,10 @@ public:
 
     // Field-by-field equality, for tests and consistency checks.
     bool SameState(const Position& other) const;
+    // The invariants make and undo keep: the bitboards and the board agree with the piece lists, the material
+    // counters with the pieces, and the keys with a fresh computation. Debug builds assert it after every
+    // move made or taken back (BOARD_ASSERT); Release builds never call it there.
+    bool IsConsistent() const;
 
 private:
     struct NoSetup {};

@@ -22,6 +22,11 @@ public:
     Evaluation& operator=(const Evaluation&) = delete;
 
     int EvaluatePos(int sign, Position* pos);
+    // Starts loading the pawn table slot of a pawn key that is about to be evaluated.
+    void PrefetchPawns(uint32_t pawncode) const {
+        const PawnHashTable* table = *pawnTable;
+        if (table != nullptr && table->count != 0) __builtin_prefetch(table->Slot(pawncode));
+    }
     // Writes the lazy score (already multiplied by sign); true when it may replace the full evaluation.
     bool TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score);
     int WhiteKingProtection();

@@ -69,6 +69,9 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
             record.move = list[pick];
             const int legality = LegalityBefore(record.move, check, pins);
             if (legality == 0) continue;
+            // The child evaluates first thing; its pawn slot differs only when a pawn moves or is taken.
+            const uint32_t pawnKey = pos.PawnKeyAfter(record.move);
+            if (pawnKey != pos.pawncode) evaluator.PrefetchPawns(pawnKey);
             pos.MakeMove(record);
             if (legality < 0 && pos.InCheck(pos.side ^ 1) != CHECK_NONE) {
                 pos.UndoMove(record);

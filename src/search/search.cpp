@@ -196,6 +196,8 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
             prefetched = pm.nextMove;
             if (!IsNoMove(prefetched)) hashTable->Prefetch(pos.KeyAfter(prefetched));
         }
+        // A child at depth 0 evaluates at once in quiescence.
+        if (d == 1) evaluator.PrefetchPawns(pos.PawnKeyAfter(m));
         const int f = pos.MakeMove(record);
         rec.flags = f;
         if (legality < 0 && pos.InCheck(side) != CHECK_NONE) {
