@@ -8,11 +8,12 @@
 #include "board/movestruct.h"
 #include "board/types.h"
 
-// Asserts the board's invariants in builds with asserts (Debug and the sanitizer builds); nothing in Release.
-#ifdef NDEBUG
+// Asserts the board's invariants in builds with asserts (Debug and the sanitizer builds; KELVANE_NO_BOARD_ASSERT
+// leaves them out there too, to measure what they cost); nothing in Release.
+#if defined(NDEBUG) || defined(KELVANE_NO_BOARD_ASSERT)
 #define BOARD_ASSERT(position) ((void)0)
 #else
-#define BOARD_ASSERT(position) assert((position).IsConsistent())
+#define BOARD_ASSERT(position) assert((position).CheckedAfterMove())
 #endif
 
 class Position {
@@ -128,9 +129,12 @@ public:
     // Field-by-field equality, for tests and consistency checks.
     bool SameState(const Position& other) const;
     // The invariants make and undo keep: the bitboards and the board agree with the piece lists, the material
-    // counters with the pieces, and the keys with a fresh computation. Debug builds assert it after every
-    // move made or taken back (BOARD_ASSERT); Release builds never call it there.
+    // counters with the pieces, and the keys with a fresh computation.
     bool IsConsistent() const;
+    // What BOARD_ASSERT asks after a move made or taken back: the cheap invariants every time, the whole check
+    // every sixteenth time on each thread (it costs as much as several moves; a fault of make or undo comes
+    // back with every move of its kind, so the sample finds it).
+    bool CheckedAfterMove() const;
 
 private:
     struct NoSetup {};

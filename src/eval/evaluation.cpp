@@ -56,10 +56,17 @@ int Evaluation::UnstoppablePawns() const {
 
 int Evaluation::EvaluatePos(int sign, Position* pos) {
     SetPhases(pos);
+    return Evaluate(sign, ProbePawns());
+}
+
+int Evaluation::EvaluateAfterLazy(int sign) { return Evaluate(sign, lazyPawns); }
+
+int Evaluation::Evaluate(int sign, int pawnScore) {
+    Position* pos = position;
     const int wm = pos->wmaterial, bm = pos->bmaterial;
     const int wp = pos->wpmaterial, bp = pos->bpmaterial;
 
-    int total = 100 * ((wm + wp) - (bm + bp)) + ProbePawns();
+    int total = 100 * ((wm + wp) - (bm + bp)) + pawnScore;
 
     // Endings without pawns that are drawn whatever the pieces: only the kings' placement counts.
     if (wp + bp == 0 && ((wm <= 3 && bm <= 3) || (wm == 5 && bm == 5)))
@@ -100,6 +107,7 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
 bool Evaluation::TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score) {
     SetPhases(pos);
     const int pawns = ProbePawns();
+    lazyPawns = pawns;
     score = sign * (145 * (pos->wmaterial - pos->bmaterial) + 115 * (pos->wpmaterial - pos->bpmaterial) + pawns);
     return !(score - LAZY_MARGIN < beta && score + LAZY_MARGIN > alpha);
 }

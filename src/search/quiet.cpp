@@ -45,7 +45,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
     ++qnodes;
     Position& pos = *position;
     int s;
-    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluatePos(sign, &pos);
+    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluateAfterLazy(sign);
     Move best = NOMOVE;
     if (s < beta) {
         if (s < alpha) s = alpha;

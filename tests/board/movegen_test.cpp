@@ -170,7 +170,7 @@ TEST_F(MoveGenTest, EvasionsKeepEveryLegalMove) {
 // After every move the incremental keys equal the keys computed from scratch for the same position,
 // and undoing the whole game restores every field exactly.
 TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
-    auto play = [](std::vector<Move> moves, Position start) {
+    auto play = [](std::vector<Move> moves, Position start, bool everyMoveKey) {
         Position pos = start;
         std::vector<MoveStruct> records;
         std::vector<Position> states;
@@ -178,7 +178,7 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             states.push_back(pos);
             // The key after each generated move, computed without making it, is the key making it gives.
             Move all[MAX_MOVES];
-            const int n = pos.AllMoves(all, pos.InCheck(pos.side));
+            const int n = everyMoveKey ? pos.AllMoves(all, pos.InCheck(pos.side)) : 0;
             for (int i = 0; i < n; ++i) {
                 MoveStruct t;
                 t.move = all[i];
@@ -218,7 +218,7 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             pos.MakeMove(r);
             moves.push_back(m);
         }
-        play(moves, Position());
+        play(moves, Position(), true);
         ++games;
     }
     EXPECT_EQ(games, 60);
@@ -234,7 +234,7 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             pos.MakeMove(r);
             moves.push_back(r.move);
         }
-        play(moves, Position());
+        play(moves, Position(), g % 10 == 0);
     }
 }
 

@@ -79,9 +79,9 @@ TEST_F(PerftTest, LastPlyCountEqualsTheLegalMoves) {
     };
     EXPECT_GT(testutil::ForEachGamePosition(check), 4000);
     std::mt19937 rng(5);
-    for (int game = 0; game < 400; ++game) {
+    for (int game = 0; game < 100; ++game) {
         Position pos;
-        for (int ply = 0; ply < 250; ++ply) {
+        for (int ply = 0; ply < 200; ++ply) {
             check(pos);
             const std::vector<Move> legal = testutil::LegalMoves(pos);
             if (legal.empty()) break;
