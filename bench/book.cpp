@@ -1,12 +1,16 @@
 // Book benchmark: mkbook speed (games per second) and book size for a PGN file (the cleaned real games, or
-// the file named on the command line), chkbook's time on that book, and the engine's book-move latency:
-// the opponent's move played and the engine's book answer chosen, checked and played, in microseconds.
+// the file named on the command line) beside polyglot make-book on the same games, chkbook's time on that
+// book, and the engine's book-move latency: the opponent's move played and the engine's book answer chosen,
+// checked and played, in microseconds. Then PolyGlot books: the time to open a 30 MB book (the gnuchess
+// book with sorted filler entries) and the book-move latency in it.
 // Usage: bench_book [pgn file] [depth]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +25,9 @@
 #include "search/hashtable.h"
 
 namespace {
+
+const char* const kPolyglot = "/usr/games/polyglot";
+const char* const kGnuchessBook = "/usr/share/games/gnuchess/book.bin";
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -50,6 +57,78 @@ int CountGames(const std::string& pgn) {
     return games;
 }
 
+// The book-move latency along the book's own lines, with the book already open.
+void Latency(Game& game, const char* name) {
+    std::vector<double> answers;
+    std::srand(1);
+    for (int g = 0; g < 500; ++g) {
+        game.NewGame(nullptr);
+        Move move;
+        while (game.ply < 30) {
+            if (!book.GetNextMove(move, game.position) || !game.IsLegalMove(move)) break;
+            const auto t = std::chrono::steady_clock::now();
+            game.PlayMove(move);
+            // Only positions the book answers are timed (a position it does not know would start a search).
+            Move probe;
+            if (!book.GetNextMove(probe, game.position)) break;
+            Move answer = NOMOVE;
+            game.GetMove(answer, 1000, 64);
+            if (!game.bookAnswer) break;
+            game.PlayMove(answer);
+            answers.push_back(Seconds(t) * 1e6);
+        }
+    }
+    std::sort(answers.begin(), answers.end());
+    if (!answers.empty())
+        std::printf("%s: %zu answers, median %.1f us, 99th percentile %.1f us, slowest %.1f us\n", name,
+                    answers.size(), answers[answers.size() / 2], answers[answers.size() * 99 / 100], answers.back());
+}
+
+// A PolyGlot book of 30 MB: the gnuchess book's entries and filler entries of random keys, all sorted.
+void PolyglotFigures(Game& game, const std::string& bigPath) {
+    book.Close();
+    if (book.Open(kGnuchessBook) != 0) return;
+    Latency(game, "PolyGlot book answer (gnuchess book, 2.9 MB)");
+    book.Close();
+    FILE* in = std::fopen(kGnuchessBook, "rb");
+    if (!in) return;
+    std::vector<unsigned char> bytes;
+    unsigned char buf[1 << 16];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(in);
+    std::mt19937_64 rng(1);
+    const size_t target = 30u << 20;
+    while (bytes.size() + 16 <= target) {
+        unsigned char e[16] = {};
+        const uint64_t key = rng();
+        for (int i = 0; i < 8; ++i) e[i] = static_cast<unsigned char>(key >> (56 - 8 * i));
+        e[8] = 0x03;  // e2e4
+        e[9] = 0x1c;
+        e[11] = 1;
+        bytes.insert(bytes.end(), e, e + 16);
+    }
+    std::vector<size_t> order(bytes.size() / 16);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return std::memcmp(&bytes[16 * a], &bytes[16 * b], 8) < 0; });
+    FILE* out = std::fopen(bigPath.c_str(), "wb");
+    if (!out) return;
+    for (size_t i : order) std::fwrite(&bytes[16 * i], 1, 16, out);
+    std::fclose(out);
+    int runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        book.Close();
+        if (book.Open(bigPath.c_str()) != 0) return;
+        ++runs;
+    } while (Seconds(start) < 1.0);
+    std::printf("PolyGlot book of %zu bytes (%zu entries): opened in %.1f ms (file in the page cache)\n",
+                bytes.size(), order.size(), Seconds(start) / runs * 1000);
+    Latency(game, "PolyGlot book answer (30 MB book)");
+    book.Close();
+    std::remove(bigPath.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +148,8 @@ int main(int argc, char** argv) {
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
     do {
+        // The book built last time is open, and the open book is never an output.
+        book.Close();
         Quiet([&] { book.CreateBook(pgn.c_str(), bookPath.c_str(), depth); });
         ++runs;
     } while (Seconds(start) < 1.0);
@@ -79,6 +160,23 @@ int main(int argc, char** argv) {
     std::fclose(f);
     std::printf("mkbook: %d games, depth %d: %.3f s, %.0f games/s; book %ld bytes (%ld nodes)\n", games, depth, build,
                 games / build, size, size / Book::NODE_SIZE);
+    if (access(kPolyglot, X_OK) == 0) {
+        const std::string out = std::string(dir) + "/polyglot.bin";
+        const std::string command = std::string(kPolyglot) + " make-book -pgn " + pgn + " -bin " + out +
+                                    " -max-ply " + std::to_string(depth) + " -min-game 1 >/dev/null 2>&1";
+        int polyRuns = 0;
+        const auto polyStart = std::chrono::steady_clock::now();
+        do {
+            if (std::system(command.c_str()) != 0) break;
+            ++polyRuns;
+        } while (Seconds(polyStart) < 1.0);
+        if (polyRuns > 0) {
+            const double poly = Seconds(polyStart) / polyRuns;
+            std::printf("polyglot make-book, same games and depth: %.3f s, %.0f games/s (mkbook %.2fx its speed)\n",
+                        poly, games / poly, poly / build);
+        }
+        std::remove(out.c_str());
+    }
 
     runs = 0;
     const auto checkStart = std::chrono::steady_clock::now();
@@ -118,6 +216,7 @@ int main(int argc, char** argv) {
     if (!answers.empty())
         std::printf("book answer: %zu answers, median %.1f us, 99th percentile %.1f us, slowest %.1f us\n",
                     answers.size(), answers[answers.size() / 2], answers[answers.size() * 99 / 100], answers.back());
+    if (access(kGnuchessBook, R_OK) == 0) PolyglotFigures(game, std::string(dir) + "/big.bin");
     std::remove(bookPath.c_str());
     rmdir(dir);
     return 0;

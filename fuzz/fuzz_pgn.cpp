@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = capacity; k < 64 + 8; ++k)
             if (moves[k] != 0x7777) std::abort();
         if (code == -1) break;
-        if (code != 1 && code != 2 && code != 3 && code != -5 && code != -6) std::abort();
+        if (code != 1 && code != 2 && code != 3 && code != -5 && code != -6 && code != PgnReader::NO_RESULT) std::abort();
     }
     std::fclose(in);
     return 0;

@@ -1,5 +1,7 @@
 // Entry point: reads the configuration, creates the tables, the book and the game, and runs the command
 // loop until "quit" or the end of input.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +22,9 @@ int main(int argc, char** argv) {
     const int status = CommandLine::Run(argc, argv);
     if (status != CommandLine::PLAY) return status;
     // xboard interrupts an engine that has not asked it not to whenever the opponent moves while the engine
-    // ponders; the interrupt must not end the program.
-    std::signal(SIGINT, SIG_IGN);
+    // ponders; under a GUI (input not a terminal) the interrupt must not end the program. Typed at a
+    // terminal, Ctrl-C ends it.
+    if (!isatty(STDIN_FILENO)) std::signal(SIGINT, SIG_IGN);
     std::printf("feature done=0\n");
     inout.LoadConfiguration();
     InitBitBoards();
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     if (inout.bookPath[0]) {
         std::printf("%s\n", book.OpenMessage(book.Open(inout.bookPath), inout.bookPath));
     }
+    if (inout.bookPath2[0]) std::printf("%s\n", book.OpenSecondMessage(book.OpenSecond(inout.bookPath2), inout.bookPath2));
     {
         Game game;
         inout.SetGame(&game);

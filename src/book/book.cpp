@@ -196,8 +196,37 @@ void Book::Unlock() {
 }
 
 int Book::GetNextMove(Move& move, const Position& position) {
-    if (polyglot.IsOpen()) return polyglot.GetMove(position, move);
-    return GetNextMove(move, position.side);
+    const int found = polyglot.IsOpen() ? polyglot.GetMove(position, move) : GetNextMove(move, position.side);
+    return found ? found : second.GetMove(position, move);
+}
+
+int Book::OpenSecond(const char* path) {
+    second.Close();
+    if (!path[0]) return 0;
+    FILE* stream = std::fopen(path, "rb");
+    if (!stream) return -1;
+    struct stat info;
+    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(stream);
+        return -1;
+    }
+    if (!PolyglotBook::Recognise(stream, static_cast<long>(info.st_size))) {
+        std::fclose(stream);
+        return -2;
+    }
+    second.Adopt(stream, static_cast<long>(info.st_size));
+    return 0;
+}
+
+const char* Book::OpenSecondMessage(int status, const char* path) const {
+    static char text[600];
+    if (status == 0)
+        std::snprintf(text, sizeof text, "Second book %s opened (PolyGlot, read-only)", path);
+    else if (status == -2)
+        std::snprintf(text, sizeof text, "Can't open second book file %s: not a PolyGlot book", path);
+    else
+        std::snprintf(text, sizeof text, "Can't open second book file %s", path);
+    return text;
 }
 
 int Book::GetNextMove(Move& move, int side) {
@@ -229,11 +258,19 @@ void Book::PlayMove(Move move) {
 }
 
 void Book::PrintMoves(const Position& position) {
+    // The book that answers the position is the one listed.
     if (polyglot.IsOpen()) {
-        polyglot.PrintMoves(position);
+        PolyglotBook::Choice choices[PolyglotBook::MAX_CHOICES];
+        (polyglot.Moves(position, choices) > 0 ? polyglot : second).PrintMoves(position);
         return;
     }
-    if (!inBook) return;
+    if (!inBook || count == 0) {
+        PolyglotBook::Choice choices[PolyglotBook::MAX_CHOICES];
+        if (second.Moves(position, choices) > 0 || !inBook) {
+            second.PrintMoves(position);
+            return;
+        }
+    }
     const int side = position.side;
     unsigned sum = 0;
     for (int i = 0; i < count; ++i) sum += (side == WHITE ? entries[i].whiteWeight : entries[i].blackWeight) + 1u;

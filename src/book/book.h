@@ -42,6 +42,8 @@ public:
     int fromStart = 1;
     // A PolyGlot book, when that is what was opened: then file is null, and nothing is ever written.
     PolyglotBook polyglot;
+    // The second book: a PolyGlot book asked only when the first one has no move for the position.
+    PolyglotBook second;
     // For tests: the number of writes into the file that succeed before every further one fails (-1: all).
     int writesLeft = -1;
 
@@ -54,8 +56,12 @@ public:
     int Open(const char* path);
     // The line that reports the outcome of Open (0, -1 or -2) for the path, without its line end.
     const char* OpenMessage(int status, const char* path) const;
-    // A book is open, of either kind.
-    bool IsOpen() const { return file != nullptr || polyglot.IsOpen(); }
+    // Opens (or, with an empty path, closes) the second book; 0, -1 when it cannot be opened, -2 when it
+    // is no PolyGlot book. The line that reports it, without its line end.
+    int OpenSecond(const char* path);
+    const char* OpenSecondMessage(int status, const char* path) const;
+    // A book is open, of either kind, first or second.
+    bool IsOpen() const { return file != nullptr || polyglot.IsOpen() || second.IsOpen(); }
     // The path names the open book's file.
     bool IsOpenFile(const char* path) const;
     // A book opened during a game: walks it along the game's moves so far (or keeps it out of play for a

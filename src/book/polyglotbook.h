@@ -22,6 +22,11 @@ public:
     FILE* file = nullptr;
     long entries = 0;
 
+    PolyglotBook() {}
+    PolyglotBook(const PolyglotBook&) = delete;
+    PolyglotBook& operator=(const PolyglotBook&) = delete;
+    virtual ~PolyglotBook() { Close(); }
+
     // True when the stream of this size holds PolyGlot entries: a whole number of them, at least one,
     // keys in order.
     static bool Recognise(FILE* stream, long size);

@@ -81,20 +81,28 @@ public:
     void StopST();
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
+    // The opponent's move text is the one the running ponder search predicted.
+    bool IsPonderHit(const char* text) const;
+    // The opponent played the predicted move: the ponder search goes on as the search for the engine's
+    // reply, for timeMs from now; then the opponent's move is played (result: PlayMove's result) and move
+    // gets the reply (NOMOVE when the search left none). 1 when a line ended the search without a move.
+    int PonderHit(const char* text, int timeMs, int& result, Move& move);
     // With the strength control on, limits the prepared search's nodes and sets its root moves' random
     // bonus for the level asked (after InitSearch; nothing when it is off).
     void LimitStrength();
     // Counts the leaves of the move tree on the search thread, stopped by a line that ends the game.
     void Perft(int depth);
-    // Depth up to which the next GetMove's search always completes its iterations (then back to 3), and the
-    // milliseconds after which it starts no new iteration (-1: two thirds of its time; then back to -1).
-    // TimeStrategy sets both for a move under a clock.
-    int stopDepthForMove = 3;
+    // Milliseconds after which the next GetMove's search starts no new iteration (-1: two thirds of its time;
+    // then back to -1). TimeStrategy sets it for a move under a clock.
     int softTimeForMove = -1;
     // Milliseconds the last GetMove's search ran (0 for a book move).
     int64_t lastSearchMs = 0;
     // A ponder search runs on the thread.
     bool pondering = false;
+    // The predicted reply that the running ponder search plays first, as move text (for "hint").
+    char ponderText[8] = {};
+    // A suggestion for the side to move from a shallow search on this thread (NOMOVE without a legal move).
+    Move SuggestMove();
 
     // Annotates the games of a PGN file into a text report: the engine's move and score beside the game's
     // moves of a range of move numbers. 0, or -1 when a file cannot be opened.

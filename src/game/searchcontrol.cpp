@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "book/book.h"
@@ -68,11 +69,8 @@ int Game::WaitForSearch(int timeoutMs) {
             lock.lock();
             switch (event) {
                 case SearchSettings::INPUT_NONE: watching = false; break;
-                // At the end of input a timed search still ends with its move; one without a limit ends now.
-                case SearchSettings::INPUT_ENDED:
-                    if (timeoutMs < 0) return 1;
-                    watching = false;
-                    break;
+                // At the end of input the search ends now: a timed one with its best move so far.
+                case SearchSettings::INPUT_ENDED: return timeoutMs < 0 ? 1 : 0;
                 case SearchSettings::INPUT_ABANDON: return 1;
                 case SearchSettings::INPUT_MOVE_NOW: return 0;
                 case SearchSettings::INPUT_READ: continue;
@@ -132,8 +130,7 @@ void Game::StopST() {
 }
 
 int Game::GetMove(Move& move, int timeMs, int depthLimit) {
-    const int stopDepth = stopDepthForMove, softTime = softTimeForMove;
-    stopDepthForMove = 3;
+    const int softTime = softTimeForMove;
     softTimeForMove = -1;
     lastSearchMs = 0;
     Move bookMove = NOMOVE;
@@ -149,7 +146,6 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
         book.inBook = 0;
     }
     searchtree.InitSearch(&position, &replist, fifty, ply, timeMs, 0, depthLimit, scores[ply]);
-    searchtree.stopDepth = stopDepth;
     if (softTime >= 0) searchtree.softTime = softTime;
     searchtree.bestMove = NOMOVE;
     const uint64_t nodeLimit = searchtree.nodeLimit;
@@ -174,6 +170,8 @@ int Game::GetMove(Move& move, int timeMs, int depthLimit) {
 void Game::Analyze(int depthLimit) {
     searchtree.InitSearch(&position, &replist, fifty, ply, 0, 0, depthLimit, scores[ply]);
     searchtree.bestMove = NOMOVE;
+    // Analysis goes on after a mate is found, to its depth or until it is stopped.
+    searchtree.endOnMate = false;
     StartST();
 }
 
@@ -203,7 +201,38 @@ void Game::Ponder(int depthLimit) {
     // A forced reply makes the prediction search raise the stop flag; the ponder search starts afresh.
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
+    position.MoveToStringLong(predicted, ponderText);
     pondering = Launch(&SearchTree::PonderThread);
+}
+
+bool Game::IsPonderHit(const char* text) const {
+    if (!pondering) return false;
+    const size_t n = std::strlen(ponderText);
+    return n > 0 && std::strncmp(text, ponderText, n) == 0 && (text[n] == 0 || text[n] == '\n' || text[n] == ' ');
+}
+
+int Game::PonderHit(const char* text, int timeMs, int& result, Move& move) {
+    // No new iteration after the soft time of the move, counted from the start of the pondering.
+    const int softTime = softTimeForMove >= 0 ? softTimeForMove : static_cast<int>((2 * static_cast<int64_t>(timeMs)) / 3);
+    softTimeForMove = -1;
+    searchtree.ponderHitMs = softTime < 0 ? 0 : softTime;
+    const int64_t begin = NowMs();
+    const int abandoned = timeMs >= 1 ? WaitForSearch(timeMs) : 0;
+    Join();
+    lastSearchMs = NowMs() - begin;
+    move = searchtree.bestMove;
+    result = PlayMove(text);
+    if (result != PLAY_ON || abandoned) {
+        move = NOMOVE;
+        return abandoned;
+    }
+    if (!IsLegalMove(move)) {
+        move = NOMOVE;
+        return 0;
+    }
+    scores[ply] = searchtree.bestScore;
+    if (ply + 1 < MAX_GAME_PLY) scores[ply + 1] = searchtree.bestScore;
+    return 0;
 }
 
 void Game::Perft(int depth) {

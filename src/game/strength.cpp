@@ -1,34 +1,38 @@
-// The strength control: a level from SearchSettings::MIN_ELO to MAX_ELO (the engine's own top) becomes a
-// depth and node limit for each move and a random bonus for each root move, so that the engine plays
-// weaker moves now and then, as a player of that level would.
+// The strength control: a level from SearchSettings::MIN_ELO to MAX_ELO (the engine's own top, where
+// nothing is limited) becomes a depth and node limit for each move and a random bonus for each root move,
+// so that the engine plays weaker moves now and then, as a player of that level would.
 #include <chrono>
 
 #include "game/game.h"
 #include "search/settings.h"
 
 namespace {
-// Nodes a move may take: twice as many for every 100 points, 4096 at the bottom level (the search looks at
-// its node count in steps of 4096).
-uint64_t StrengthNodes(int elo) {
-    const int steps = elo - SearchSettings::MIN_ELO;
-    const uint64_t whole = uint64_t{4096} << (steps / 100);
-    // The part of a doubling between two hundreds, in steps of a tenth (2^(k/10) * 1024).
-    static constexpr uint64_t kTenths[10] = {1024, 1097, 1176, 1261, 1351, 1448, 1552, 1663, 1783, 1911};
-    return whole * kTenths[(steps % 100) / 10] / 1024;
-}
-// The deepest iteration: one more for every 100 points, 1 at the bottom level.
-int StrengthDepth(int elo) { return 1 + (elo - SearchSettings::MIN_ELO) / 100; }
-// The largest bonus in centipawns: none from the top to 1900, a quarter pawn per 100 points below it.
-int StrengthNoise(int elo) { return elo >= 1900 ? 0 : (1900 - elo) / 4; }
+// The limits of the levels 1000, 1100, ..., 1900, measured in matches against an opponent of known levels:
+// the deepest iteration, the nodes of a move (the search looks at its count in steps of 4096), and the
+// largest bonus of a root move in centipawns. Between two levels the nodes and the bonus are interpolated.
+struct Level {
+    int depth;
+    int nodes;
+    int noise;
+};
+constexpr Level kLevels[] = {
+    {2, 11000, 189},  {2, 16000, 176},  {3, 23000, 163},  {4, 32000, 150},  {4, 45000, 139},
+    {4, 61000, 127},  {5, 84000, 116},  {5, 115000, 104}, {6, 158000, 93},  {6, 217000, 82},
+};
+constexpr int kLevelCount = static_cast<int>(sizeof kLevels / sizeof kLevels[0]);
 }  // namespace
 
 void Game::LimitStrength() {
     if (!settings.limitStrength || settings.elo >= SearchSettings::MAX_ELO) return;
     const int elo = settings.elo < SearchSettings::MIN_ELO ? SearchSettings::MIN_ELO : settings.elo;
-    const uint64_t nodes = StrengthNodes(elo);
+    const int i = (elo - SearchSettings::MIN_ELO) / 100, part = (elo - SearchSettings::MIN_ELO) % 100;
+    const Level& low = kLevels[i < kLevelCount ? i : kLevelCount - 1];
+    // Above the last level the limits go on towards the top: one more ply, twice the nodes, no bonus.
+    const Level high = i + 1 < kLevelCount ? kLevels[i + 1] : Level{low.depth + 1, 2 * low.nodes, 0};
+    const uint64_t nodes = static_cast<uint64_t>(low.nodes + (high.nodes - low.nodes) * part / 100);
     if (nodes < searchtree.nodeLimit) searchtree.nodeLimit = nodes;
-    if (StrengthDepth(elo) + 1 < searchtree.maxDepth) searchtree.maxDepth = StrengthDepth(elo) + 1;
-    searchtree.rootNoise = StrengthNoise(elo);
+    if (low.depth + 1 < searchtree.maxDepth) searchtree.maxDepth = low.depth + 1;
+    searchtree.rootNoise = low.noise + (high.noise - low.noise) * part / 100;
     // A new choice for every search.
     static uint32_t searches = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();

@@ -17,8 +17,8 @@ constexpr long long kIncrementMoves = 20;
 // the moves charges each of them tens of milliseconds, whatever the engine does).
 long long Reserve(long long increment, long long overhead) { return 100 + 2 * increment + 50 * overhead; }
 // The least search time when the clock allows it: the shallow iterations cost next to nothing and find
-// the short mates.
-constexpr long long kLeastSearchMs = 20;
+// the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
+long long LeastSearchMs(long long remaining) { return remaining / 15 < 20 ? remaining / 15 : 20; }
 
 long long Min(long long a, long long b) { return a < b ? a : b; }
 }  // namespace
@@ -51,14 +51,12 @@ int Game::TimeStrategy(int remaining) {
         // what the clock can give beyond the target is gone; and never before the least search time.
         soft = (3 * target) / 5;
         hard = Min(3 * target, (available + target) / 2);
-        if (hard < Min(kLeastSearchMs, available)) hard = Min(kLeastSearchMs, available);
+        const long long least = Min(LeastSearchMs(remaining), available);
+        if (hard < least) hard = least;
     }
     if (hard < 0) hard = 0;
     if (soft > hard) soft = hard;
     if (soft < 0) soft = 0;
-    // The stop ends the search on time from its second iteration on: the first iterations that cost next to
-    // nothing are not cut off for want of a few milliseconds, nor run beyond the time for a fixed depth.
-    stopDepthForMove = 1;
     softTimeForMove = static_cast<int>(soft);
     return static_cast<int>(hard);
 }

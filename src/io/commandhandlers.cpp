@@ -18,6 +18,21 @@ bool ReadClock(const char* text, int unitMs, int& field) {
     return true;
 }
 
+// Reads seconds with an optional decimal fraction ("st 0.5"), to the millisecond; a negative time is none.
+bool ReadSeconds(const char* text, int& field) {
+    const char* p = TextScan::SkipBlanks(text);
+    const bool negative = *p == '-';
+    long long seconds = 0;
+    if (!TextScan::Number(p, seconds) && *p != '.') return false;
+    long long ms = seconds * 1000;
+    if (*p == '.') {
+        int scale = 100;
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) ms += (*p - '0') * scale;
+    }
+    field = static_cast<int>(negative || ms < 0 ? 0 : ms > InOut::MAX_CLOCK_MS ? InOut::MAX_CLOCK_MS : ms);
+    return true;
+}
+
 }  // namespace
 
 void InOut::XboardLine(char*) { std::printf("feature setboard=1 san=0 analyze=1 myname=\"Kelvane 2.28\"\n"); }
@@ -48,6 +63,11 @@ void InOut::New(char*) {
     }
     game->NewGame(nullptr);
     engineRating = opponentRating = -1;
+    // A new game has no depth limit and no node rate, and its position is a good one.
+    maxDepth = 64;
+    nodeRate = 0;
+    positionRefused = false;
+    lastScorePly = -1;
     Reanalyze();
 }
 
@@ -86,7 +106,7 @@ void InOut::Force(char*) {
 void InOut::AnalyzeCommand(char*) {
     mode = MODE_ANALYZE;
     engineSide = NO_SIDE;
-    game->Analyze(maxDepth);
+    Reanalyze();
 }
 
 void InOut::Exit(char*) { mode = MODE_NORMAL; }
@@ -94,7 +114,7 @@ void InOut::Exit(char*) { mode = MODE_NORMAL; }
 void InOut::MoveTime(char* line) {
     // A fixed time per move; the clock holds it too, so that a move never plans beyond it.
     int ms;
-    if (!ReadClock(line + 2, 1000, ms)) return;
+    if (!ReadSeconds(line + 2, ms)) return;
     timeLeft = ms;
     moveTime = ms;
 }
@@ -103,7 +123,8 @@ void InOut::SearchDepthCommand(char* line) { SearchDepth(line); }
 void InOut::OpponentTime(char* line) { ReadClock(TextScan::After(line, 5), 10, opponentTimeLeft); }
 void InOut::ResultCommand(char* line) { Result(line); }
 void InOut::RatingCommand(char* line) { Rating(line); }
-void InOut::MoveNow(char*) { mode = MODE_NORMAL; }
+// Heard only while no search on the engine's own move runs (that search moves at once): ignored.
+void InOut::MoveNow(char*) {}
 void InOut::ProfileCommand(char* line) { Profile(line); }
 void InOut::TestEvalCommand(char*) { TestEval(); }
 void InOut::EvalCommand(char*) { Eval(); }
@@ -115,6 +136,15 @@ void InOut::CheckBookCommand(char*) { book.CheckBook(); }
 void InOut::AnnotateCommand(char* line) { Annotate(line); }
 void InOut::Ignore(char*) {}
 
+void InOut::Status(char*) {
+    if (!game || mode != MODE_ANALYZE) return;
+    // The running search answers at its next look at the clock; once it has ended (by itself, at its depth)
+    // the line is printed here. Whoever takes the request first prints it, so it is answered once.
+    SearchTree& tree = game->searchtree;
+    tree.statRequest = 1;
+    if (!game->SearchRunning() && tree.statRequest.exchange(0) != 0) tree.PrintStatus();
+}
+
 void InOut::Ping(char* line) {
     // Every earlier line has been carried out when this one is.
     const char* p = TextScan::SkipBlanks(line + 4);
@@ -124,5 +154,5 @@ void InOut::Ping(char* line) {
 }
 
 void InOut::Reanalyze() {
-    if (mode == MODE_ANALYZE) game->Analyze(maxDepth);
+    if (mode == MODE_ANALYZE && !positionRefused) game->Analyze(maxDepth);
 }

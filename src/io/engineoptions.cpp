@@ -28,7 +28,7 @@ void InOut::PrintFeatures(bool withOptions) {
         options[0] = 0;
     // sigterm=0: xboard would otherwise send SIGTERM right after "quit", while the engine may still be learning
     // the last game's result into the book; the engine always ends on "quit" and at the end of its input.
-    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=0 variants=\"normal\"%s\n", options);
+    std::printf("feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\"%s\n", options);
 }
 
 void InOut::Cores(char* line) {
@@ -84,7 +84,8 @@ void InOut::Help(char*) {
         const char* name = OptionTable::kRows[i].xboardName;
         if (!name) continue;
         const int len = static_cast<int>(std::strlen(name));
-        if (n > 0 && n + len + 2 > 76) {
+        // The names follow an indent of 11 columns; the line keeps within 80.
+        if (n > 0 && n + len + 1 > 80 - 11) {
             std::printf("           %.*s\n", n, names);
             n = 0;
         }
@@ -93,10 +94,11 @@ void InOut::Help(char*) {
     if (n > 0) std::printf("           %.*s\n", n, names);
     std::fputs(
         "  gui       xboard  protover N  ping N  result RESULT  rating ENGINE OPPONENT\n"
+        "            hint  bk (book moves)  draw  nps RATE  egtpath gaviota PATH\n"
         "  tests     perft DEPTH  eval  testeval  qeval  ord  profile SECONDS  book\n"
         "  books     mkbook PGN BOOK DEPTH  chkbook  annotate PGN OUT SEC DEPTH FROM TO\n"
         "  uci       a first line \"uci\" switches to UCI for the whole run\n"
-        "  quit      quit, or the end of input (Ctrl-D at a terminal)\n",
+        "  quit      quit, the end of input (Ctrl-D at a terminal), Ctrl-C at a terminal\n",
         stdout);
 }
 

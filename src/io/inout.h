@@ -29,6 +29,7 @@ public:
     int timeLeft = 60000;
     int opponentTimeLeft = 60000;
     char bookPath[4096] = {};
+    char bookPath2[4096] = {};  // the second book (PolyGlot), asked when the first has no move
     char egtbPath[4096] = {};
 
     // Total megabytes granted by "memory" (0: none asked), and whether the tables still have to follow it.
@@ -58,6 +59,19 @@ public:
     int deferredFirst = 0;
     int deferredCount = 0;
 
+    // A test command (perft, profile, annotate) runs: only lines that arrive after it began (from testMark on
+    // in the input stream) can stop it, and the end of input does not.
+    bool testCommand = false;
+    long long testMark = 0;
+    void BeginTestCommand();
+    // The last set-up was refused: the engine plays and analyses nothing until a good position is set.
+    bool positionRefused = false;
+    // Node rate of "nps" (0: off): the time of a move is counted in nodes, rate per second.
+    int nodeRate = 0;
+    // The engine's last search score with the ply it was made at (-1: none in this game), for draw offers.
+    int lastScore = 0;
+    int lastScorePly = -1;
+
     // Clock values beyond this many milliseconds are taken as this (about eleven days).
     static constexpr int MAX_CLOCK_MS = 1000000000;
 
@@ -84,6 +98,12 @@ public:
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
+    // The opponent played the move the ponder search predicted: that search goes on as the search for the
+    // reply (a fresh search when it left no move).
+    void PonderHitTurn(char* line);
+    // Plays and prints the engine's move found for the turn that began at begin with timeMs to search, and
+    // starts pondering.
+    void PlayOwnMove(Move move, char* line, int64_t begin, int timeMs);
     // What a line read while the engine thinks on its own move does to that search.
     enum BusyAction {
         BUSY_DONE,     // carried out at once; the search goes on
@@ -161,12 +181,19 @@ private:
     void CheckBookCommand(char* line);
     void AnnotateCommand(char* line);
     void Ping(char* line);
+    void Hint(char* line);
+    void BookList(char* line);
+    void DrawOffer(char* line);
+    void NodeRate(char* line);
+    void EgtPath(char* line);
     void Memory(char* line);
     // "cores N": the number of search threads.
     void Cores(char* line);
     void Option(char* line);
     void Help(char* line);
     void Ignore(char* line);
+    // "." in analysis: the search prints its "stat01:" line.
+    void Status(char* line);
     void Edit(char* line);
     // One line inside edit mode; "." (or any line that is not an edit command, then false) ends it and sets
     // the position up.

@@ -37,6 +37,7 @@ bool LineReader::Fill(int timeoutMs) {
     if (start > 0) {
         std::memmove(buffer, buffer + start, static_cast<size_t>(end - start));
         end -= start;
+        base += start;
         start = 0;
     }
     pollfd p{fd, POLLIN, 0};
@@ -69,6 +70,12 @@ int LineReader::Wait(int timeoutMs) {
         }
         Fill(left);
     }
+}
+
+long long LineReader::Mark() {
+    while (!eof && end - start < static_cast<int>(sizeof buffer) && Fill(0)) {
+    }
+    return base + end;
 }
 
 bool LineReader::ReadLine(char* line) {

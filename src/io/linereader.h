@@ -20,6 +20,11 @@ public:
     // Blocks for the next line and copies it into line (maxLine + 2 bytes) with its newline; a carriage
     // return before the newline belongs to the line end and is dropped. False at the end of input.
     bool ReadLine(char* line);
+    // Takes in what the input holds now, without waiting, and returns the stream position behind it: the
+    // lines that start before that position had already arrived when Mark was called.
+    long long Mark();
+    // Stream position of the next line (the bytes consumed so far).
+    long long NextLineOffset() const { return base + start; }
 
     int fd;
     // Longest line handed on (MAX_LINE, or up to MAX_LONG_LINE for a reader whose caller has the room).
@@ -30,6 +35,8 @@ public:
     bool eof = false;
     // Inside the rest of an overlong line, which is dropped up to its newline.
     bool skipping = false;
+    // Bytes of the stream that were dropped from the front of the buffer.
+    long long base = 0;
 
 private:
     // Reads what the descriptor has, waiting up to timeoutMs; false on timeout.

@@ -27,7 +27,9 @@ void EndUciSearch(const OptionTable::Change& c) {
 
 void RestartTablebasesUci(const InOut& io) {
     EGTBProbe::Restart(io.egtbPath, io.egtbCacheSize, false);
-    if (egtbProbe) Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, io.egtbCacheSize);
+    if (egtbProbe) EGTBProbe::PrintDamaged("info string ");
+    if (egtbProbe)
+        Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, egtbProbe->cacheMegabytes);
 }
 
 void OpenBookXboard(const InOut& io) {
@@ -38,6 +40,13 @@ void OpenBookXboard(const InOut& io) {
     std::printf("%s\n", book.OpenMessage(book.Open(io.bookPath), io.bookPath));
     // Opened during a game, the book picks up where the game stands.
     if (io.game) book.Follow(io.game->moves, io.game->ply);
+}
+
+// A running xboard analysis starts again, so that a new number of lines shows at once.
+void RestartAnalysis(InOut& io) {
+    if (io.mode != MODE_ANALYZE || !io.game || !io.game->SearchRunning()) return;
+    io.game->StopST();
+    io.game->Analyze(io.maxDepth);
 }
 
 }  // namespace
@@ -82,6 +91,19 @@ const OptionTable::Row OptionTable::kRows[] = {
          if (!InOut::StorePath(c.io.bookPath, sizeof c.io.bookPath, c, "book file")) return;
          if (c.source == FROM_XBOARD) OpenBookXboard(c.io);
      }},
+    {"BOOK_PATH2", "Book_File_2", nullptr, "BookFile2", FILE_NAME, 0, 0, 0, nullptr,
+     [](const InOut& io, long long&, const char*& t) { t = io.bookPath2; },
+     [](const Change& c) {
+         EndUciSearch(c);
+         if (!InOut::StorePath(c.io.bookPath2, sizeof c.io.bookPath2, c, "second book file")) return;
+         if (!Runtime(c)) return;
+         const int status = book.OpenSecond(c.io.bookPath2);
+         if (!c.io.bookPath2[0]) return;
+         if (c.source == FROM_UCI)
+             Uci::InfoString("%s", book.OpenSecondMessage(status, c.io.bookPath2));
+         else
+             std::printf("%s\n", book.OpenSecondMessage(status, c.io.bookPath2));
+     }},
     {"BOOKLEARNING", "Book_Learning", "Book Learning", "BookLearning", CHECK, 1, 0, 1, nullptr,
      [](const InOut& io, long long& n, const char*&) { n = io.bookLearning; },
      [](const Change& c) { c.io.bookLearning = static_cast<int>(c.number); }},
@@ -96,7 +118,7 @@ const OptionTable::Row OptionTable::kRows[] = {
          if (c.source == FROM_XBOARD) c.io.tablebasesPending = true;
          if (c.source == FROM_UCI) RestartTablebasesUci(c.io);
      }},
-    {"EGTB_CACHE_SIZE", "Tablebase_Cache_MB", "Tablebase Cache MB", "GaviotaTbCache", SPIN, 8, 1, 65536, "megabytes",
+    {"EGTB_CACHE_SIZE", "Tablebase_Cache_MB", "Tablebase Cache MB", "GaviotaTbCache", SPIN, 8, 1, EGTBProbe::MAX_CACHE_MEGABYTES, "megabytes",
      [](const InOut& io, long long& n, const char*&) { n = static_cast<long long>(io.egtbCacheSize); },
      [](const Change& c) {
          EndUciSearch(c);
@@ -121,6 +143,21 @@ const OptionTable::Row OptionTable::kRows[] = {
          // A count changed during a search takes effect when the next one starts.
          if (Runtime(c)) searchPool.SetThreads(c.io.threads);
      }},
+    // Best lines a search shows; xboard's Engine Output pane changes it with its words "fewer" and "more".
+    {"MULTIPV", "MultiPV", nullptr, "MultiPV", SPIN, 1, 1, SearchTree::MAX_MULTI_PV, nullptr,
+     [](const InOut& io, long long& n, const char*&) { n = io.multiPv; },
+     [](const Change& c) {
+         c.io.multiPv = static_cast<int>(c.number);
+         if (c.source == FROM_XBOARD) RestartAnalysis(c.io);
+     }},
+    // What UCI keeps back per move for the GUI and the pipe, beyond the engine's own cost it measures.
+    {nullptr, nullptr, nullptr, "Move Overhead", SPIN, Uci::DEFAULT_MOVE_OVERHEAD, 0, Uci::MAX_MOVE_OVERHEAD, "milliseconds",
+     [](const InOut&, long long& n, const char*&) { n = Uci::active ? Uci::active->moveOverhead : Uci::DEFAULT_MOVE_OVERHEAD; },
+     [](const Change& c) { if (Uci::active) Uci::active->moveOverhead = static_cast<int>(c.number); }},
+    // The GUI analyses: the book is never asked.
+    {nullptr, nullptr, nullptr, "UCI_AnalyseMode", CHECK, 0, 0, 1, nullptr,
+     [](const InOut&, long long& n, const char*&) { n = Uci::active && Uci::active->analyseMode; },
+     [](const Change& c) { if (Uci::active) Uci::active->analyseMode = c.number != 0; }},
 };
 // clang-format on
 const int OptionTable::kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);

@@ -51,7 +51,8 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_PREFIX, "otim", KEEP, BUSY_DONE, &InOut::OpponentTime},
         {MATCH_PREFIX, "result", STOP, BUSY_ABANDON, &InOut::ResultCommand},
         {MATCH_PREFIX, "rating", KEEP, BUSY_DONE, &InOut::RatingCommand},
-        {MATCH_WHOLE, "?", STOP, BUSY_MOVE_NOW, &InOut::MoveNow},
+        // Move now: only a search on the engine's own move hears it; otherwise it is ignored.
+        {MATCH_WHOLE, "?", KEEP, BUSY_MOVE_NOW, &InOut::MoveNow},
         {MATCH_PREFIX, "profile", STOP, BUSY_LATER, &InOut::ProfileCommand},
         {MATCH_PREFIX, "testeva", STOP, BUSY_LATER, &InOut::TestEvalCommand},
         {MATCH_PREFIX, "eval", STOP, BUSY_LATER, &InOut::EvalCommand},
@@ -69,6 +70,11 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "memory", KEEP, BUSY_LATER, &InOut::Memory},
         {MATCH_WORD, "cores", KEEP, BUSY_DONE, &InOut::Cores},
         {MATCH_WORD, "option", KEEP, BUSY_LATER, &InOut::Option},
+        {MATCH_WORD, "hint", KEEP, BUSY_LATER, &InOut::Hint},
+        {MATCH_WORD, "bk", KEEP, BUSY_LATER, &InOut::BookList},
+        {MATCH_WORD, "draw", KEEP, BUSY_DONE, &InOut::DrawOffer},
+        {MATCH_WORD, "nps", KEEP, BUSY_DONE, &InOut::NodeRate},
+        {MATCH_WORD, "egtpath", KEEP, BUSY_LATER, &InOut::EgtPath},
         {MATCH_WORD, "help", KEEP, BUSY_LATER, &InOut::Help},
         // Words a GUI sends that need no action.
         {MATCH_WORD, "accepted", KEEP, BUSY_DONE, &InOut::Ignore},
@@ -76,11 +82,8 @@ const InOut::Command* InOut::FindCommand(const char* line) {
         {MATCH_WORD, "random", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "computer", KEEP, BUSY_DONE, &InOut::Ignore},
         {MATCH_WORD, "name", KEEP, BUSY_DONE, &InOut::Ignore},
-        {MATCH_WORD, "draw", KEEP, BUSY_DONE, &InOut::Ignore},
-        {MATCH_WORD, "hint", KEEP, BUSY_DONE, &InOut::Ignore},
-        {MATCH_WORD, "bk", KEEP, BUSY_DONE, &InOut::Ignore},
-        // The periodic status request of analysis, which the engine does not answer.
-        {MATCH_WORD, ".", KEEP, BUSY_DONE, &InOut::Ignore},
+        // The periodic status request of analysis.
+        {MATCH_WORD, ".", KEEP, BUSY_DONE, &InOut::Status},
     };
     for (const Command& c : kCommands) {
         bool hit = false;
@@ -120,6 +123,11 @@ void InOut::Execute(char* line) {
         return;
     }
     if (c->stopsThread && game) {
+        // Under "nps" a move's time is counted in nodes, which the ponder search did not count: searched afresh.
+        if (c->handler == &InOut::OpponentMove && mode == MODE_NORMAL && nodeRate == 0 && game->IsPonderHit(line)) {
+            PonderHitTurn(line);
+            return;
+        }
         game->StopST();
         ApplyPendingSettings();
     }

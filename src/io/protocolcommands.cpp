@@ -1,4 +1,6 @@
 // The protocol commands with arguments, the opponent's move and the engine's turn.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,11 @@
 #include "io/textscan.h"
 
 void InOut::OpponentMove(char* line) {
+    // After a refused set-up the board is not the one the GUI shows: no move is played on it.
+    if (positionRefused) {
+        std::printf("Illegal move (no position set): %.*s\n", static_cast<int>(std::strcspn(line, "\n")), line);
+        return;
+    }
     const int result = game->PlayMove(line);
     if (result != PLAY_ON) {
         InputMoveError(result, line);
@@ -26,6 +33,10 @@ void InOut::Go(char* line) {
     // The engine plays the side to move, in any mode, and thinks at once.
     mode = MODE_NORMAL;
     engineSide = game->position.side;
+    if (positionRefused) {
+        std::printf("Error (no position set): go\n");
+        return;
+    }
     EngineTurn(line);
 }
 
@@ -42,20 +53,69 @@ void InOut::EngineTurn(char* line) {
         if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
     }
     lastTurnClock = -1;
-    const int timeMs = game->TimeStrategy(timeLeft);
+    // Without a legal move the game is over: its result line answers, so that a GUI does not wait for a move.
+    if (game->FirstLegalMove() == NOMOVE) {
+        const int side = game->position.side;
+        PrintResult(!game->position.InCheck(side) ? PLAY_STALEMATE : side == WHITE ? PLAY_WHITE_MATED : PLAY_BLACK_MATED);
+        return;
+    }
+    int timeMs = game->TimeStrategy(timeLeft);
     Move move = NOMOVE;
+    const int searchedPly = game->ply;
+    // Under "nps" the time of the move is counted in nodes, and the wall clock does not stop the search.
+    if (nodeRate > 0) {
+        if (moveTime > 0) timeMs = moveTime;
+        const uint64_t nodes = static_cast<uint64_t>(timeMs) * static_cast<uint64_t>(nodeRate) / 1000;
+        game->searchtree.nodeLimit = nodes > 0 ? nodes : 1;
+    }
     // A line that ends the search without a move (force, new, quit, ...) is carried out next.
-    if (game->GetMove(move, timeMs, maxDepth) != 0) return;
-    // Without a legal move there is nothing to play; the game's end was reported with the last move.
-    if (IsNoMove(move)) return;
+    const int abandoned = game->GetMove(move, nodeRate > 0 ? INT_MAX : timeMs, maxDepth);
+    game->searchtree.nodeLimit = UINT64_MAX;
+    if (abandoned != 0 || IsNoMove(move)) return;
+    if (!game->bookAnswer) {
+        lastScore = game->scores[searchedPly];
+        lastScorePly = searchedPly;
+    }
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PonderHitTurn(char* line) {
+    const int64_t begin = lineTime;
+    if (clockSinceTurn && lastTurnClock >= 0) {
+        const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
+    }
+    lastTurnClock = -1;
+    const int timeMs = game->TimeStrategy(timeLeft);
+    int result = PLAY_ON;
+    Move move = NOMOVE;
+    const int abandoned = game->PonderHit(line, timeMs, result, move);
+    ApplyPendingSettings();
+    if (result != PLAY_ON) {
+        InputMoveError(result, line);
+        return;
+    }
+    if (abandoned) return;
+    // A ponder search that left no move for the reply: a search of its own.
+    if (IsNoMove(move)) {
+        EngineTurn(line);
+        return;
+    }
+    lastScore = game->scores[game->ply];
+    lastScorePly = game->ply;
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PlayOwnMove(Move move, char* line, int64_t begin, int timeMs) {
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);
     // What the move cost beyond the time its search had (granted, or less when it ended by itself): waiting
-    // for a pondering to stop, starting and stopping the thread, making and printing the move.
+    // for a pondering to stop, starting and stopping the thread, making and printing the move. Under "nps"
+    // the time is counted in nodes, and nothing is measured.
     lastGrantedMs = static_cast<int>(game->lastSearchMs < timeMs ? game->lastSearchMs : timeMs);
-    NoteMoveOverhead((NowMs() - begin) - lastGrantedMs);
-    lastTurnClock = timeLeft;
+    if (nodeRate == 0) NoteMoveOverhead((NowMs() - begin) - lastGrantedMs);
+    lastTurnClock = nodeRate == 0 ? timeLeft : -1;
     clockSinceTurn = false;
     if (result != PLAY_ON) {
         InputMoveError(result, line);
@@ -71,7 +131,9 @@ void InOut::Perft(const char* line) {
         std::printf("Use: perft <depth>\n");
         return;
     }
+    BeginTestCommand();
     game->Perft(depth);
+    testCommand = false;
 }
 
 namespace {
@@ -91,9 +153,12 @@ void InOut::SetBoard(const char* line) {
     // The mode stays: a set-up in force mode records the moves that follow, one in analysis is analysed.
     if (game->NewGame(line + 8) != 0) {
         if (!EmptyBoard(line + 8)) std::printf("tellusererror Illegal position\n");
-        Reanalyze();
+        // Nothing is played or analysed on the board left behind until a good position comes.
+        positionRefused = true;
         return;
     }
+    positionRefused = false;
+    lastScorePly = -1;
     engineRating = opponentRating = -1;
     Reanalyze();
 }
@@ -187,5 +252,8 @@ void InOut::Annotate(const char* line) {
         std::printf("Use: annotate <pgn file> <report file> <time sec> <depth> <from> <to>\n");
         return;
     }
+    BeginTestCommand();
     game->Annotate(pgnFile, reportFile, seconds * 1000, depth, from, to);
+    testCommand = false;
+    positionRefused = false;
 }

@@ -15,18 +15,22 @@ void InOut::Profile(const char* line) {
     const char* p = TextScan::After(line, 7);
     int seconds = 1;  // without a readable number: one second per position
     TextScan::Int(p, seconds, 0, MAX_CLOCK_MS / 1000);
+    BeginTestCommand();
     for (int i = 0; kBenchPositions[i][0]; ++i) {
         std::printf("Position %d\n", i);
         if (game->NewGame(kBenchPositions[i]) != 0) continue;
+        positionRefused = false;
         Move move;
-        // A line that ends the search (quit, new, ...) ends the whole run.
+        // A line that arrives meanwhile and ends the search (quit, new, ...) ends the whole run.
         if (game->GetMove(move, seconds * 1000, maxDepth) != 0) break;
     }
+    testCommand = false;
 }
 
 void InOut::TestEval() {
     for (int i = 0; kEvalTestPositions[i][0]; ++i) {
         if (game->NewGame(kEvalTestPositions[i]) != 0) continue;
+        positionRefused = false;
         std::printf("eval(%d)=%d\n", i + 1, evaluation.EvaluatePos(1, &game->position));
     }
 }

@@ -19,11 +19,11 @@ namespace {
 
 bool Is(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
 
-// A fixed time per move leaves a little for starting the thread and answering.
-int MoveTimeShare(long long ms) {
+// A fixed time per move keeps back what a move costs beyond its search (at most half of it).
+int MoveTimeShare(long long ms, int reserve) {
     if (ms > InOut::MAX_CLOCK_MS) ms = InOut::MAX_CLOCK_MS;
     if (ms <= 0) return 0;
-    const long long overhead = ms / 2 < 10 ? ms / 2 : 10;
+    const long long overhead = ms / 2 < reserve ? ms / 2 : reserve;
     return static_cast<int>(ms - overhead);
 }
 
@@ -50,6 +50,7 @@ Uci::Uci(Game& g, LineReader& in) : game(g), input(in) {
 Uci::~Uci() {
     if (active == this) active = nullptr;
     SearchTree::searchEnded = nullptr;
+    SearchTree::progressPrinter = nullptr;
     for (int& fd : endPipe) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -99,6 +100,7 @@ bool Uci::IsUciLine(const char* text) {
 void Uci::Run() {
     SearchTree::linePrinter = &Uci::PrintInfo;
     SearchTree::searchEnded = &Uci::SearchEnded;
+    SearchTree::progressPrinter = &Uci::PrintProgress;
     inout.post = 1;
     // Outside a search the game is in force mode: setting up a position prints nothing and resigns nothing.
     inout.mode = MODE_FORCE;
@@ -270,8 +272,11 @@ void Uci::Go(int first) {
                    stdout);
         return;
     }
-    // The book knows nothing of a restriction: it could answer with a move outside the list.
-    if (ownBook && bookFile[0] && !infinite && searchMoveCount == 0) {
+    // A go with a clock or a fixed time plays; one without (depth, nodes, mate, infinite) or with a list of
+    // moves asks for analysis, which the book cannot give (it knows nothing of limits or of a restriction).
+    const bool play = (wtime != kAbsent || btime != kAbsent || movetime != kAbsent) && !infinite &&
+                      depth == kAbsent && nodes == kAbsent && mate == kAbsent && !listGiven;
+    if (ownBook && !analyseMode && book.IsOpen() && play) {
         Move bookMove = NOMOVE;
         if (book.GetNextMove(bookMove, game.position) && game.IsLegalMove(bookMove)) {
             answer = bookMove;
@@ -284,12 +289,12 @@ void Uci::Go(int first) {
     const long long clock = side == WHITE ? wtime : btime;
     const long long increment = side == WHITE ? winc : binc;
     int timeMs = -1;
-    // A fixed time per move is used to its end; under a clock the time share decides.
-    game.stopDepthForMove = 3;
+    // A fixed time per move is used to its end; under a clock the time share decides. Kept back per move:
+    // the GUI's Move Overhead, or more when this session measured more.
     game.softTimeForMove = -1;
+    inout.moveOverhead = moveOverhead > measuredOverhead ? moveOverhead : measuredOverhead;
     if (movetime != kAbsent) {
-        timeMs = MoveTimeShare(movetime);
-        game.stopDepthForMove = 1;
+        timeMs = MoveTimeShare(movetime, inout.moveOverhead);
         game.softTimeForMove = timeMs;
     } else if (clock != kAbsent) {
         inout.levelIncrement = ClampClock(increment);
@@ -297,25 +302,31 @@ void Uci::Go(int first) {
         // movestogo + ply/2 moves the time share sees exactly movestogo moves left.
         inout.levelMoves = movestogo > 0 ? static_cast<int>((movestogo > 10000 ? 10000 : movestogo) + game.ply / 2) : 0;
         timeMs = game.TimeStrategy(ClampClock(clock));
+        // With pondering allowed the opponent's time is used too: a quarter more, within a tenth of the clock.
+        if (ponderOption) {
+            const long long room = ClampClock(clock) / 10 - timeMs;
+            timeMs += static_cast<int>(room < timeMs / 4 ? (room > 0 ? room : 0) : timeMs / 4);
+        }
     }
     int depthLimit = inout.maxDepth;
     if (depth != kAbsent) depthLimit = depth <= 0 ? 1 : depth >= 63 ? 64 : static_cast<int>(depth) + 1;
     if (mate != kAbsent && (depth == kAbsent || 2 * mate < depth))
         depthLimit = mate <= 0 ? 1 : mate >= 31 ? 64 : static_cast<int>(2 * mate) + 1;
 
-    // Pondering and infinite analysis run without the time rules of play until ponderhit or stop.
-    inout.mode = holding ? MODE_ANALYZE : MODE_NORMAL;
+    // Pondering and analysis run without the rules of play (time, a single legal move) until ponderhit or
+    // stop; analysis goes on after a mate up to its depth, go mate and play end there.
+    const bool analysis = wtime == kAbsent && btime == kAbsent && movetime == kAbsent;
+    inout.mode = holding || analysis ? MODE_ANALYZE : MODE_NORMAL;
     SearchTree& tree = game.searchtree;
     tree.InitSearch(&game.position, &game.replist, game.fifty, game.ply, timeMs >= 0 ? timeMs : INT_MAX, 0, depthLimit,
                     game.scores[game.ply]);
-    tree.stopDepth = game.stopDepthForMove;
     if (game.softTimeForMove >= 0) tree.softTime = game.softTimeForMove;
-    game.stopDepthForMove = 3;
     game.softTimeForMove = -1;
     tree.bestMove = NOMOVE;
     for (int k = 0; k < searchMoveCount; ++k) tree.rootFilter[k] = searchMoves[k];
     tree.rootFilterCount = searchMoveCount;
     tree.nodeLimit = nodes == kAbsent ? UINT64_MAX : nodes < 0 ? 0 : static_cast<uint64_t>(nodes);
+    tree.endOnMate = !analysis || mate != kAbsent || ponder;
     if (!infinite) game.LimitStrength();
     game.StartST();
     threadStarted = true;
@@ -325,6 +336,9 @@ void Uci::Go(int first) {
         hasDeadline = true;
         deadline = NowMs() + timeMs;
     }
+    measuring = hasDeadline;
+    goTime = NowMs();
+    grantedMs = timeMs;
 }
 
 void Uci::ReadSearchMoves(int& i, Move* list, int& count) {
@@ -374,6 +388,14 @@ void Uci::Finish() {
             if (game.ply + 1 < Game::MAX_GAME_PLY) game.scores[game.ply + 1] = tree.bestScore;
         }
         PrintFinalInfo(best, searched);
+    }
+    // What the move cost beyond the time its search was granted: stopping and joining the thread, the
+    // iterations that always complete, the last lines (a slowly decaying maximum, as in xboard mode).
+    if (measuring) {
+        const long long sample = NowMs() - goTime - grantedMs;
+        const int decayed = measuredOverhead * 7 / 8;
+        measuredOverhead = sample > decayed ? static_cast<int>(sample > 2000 ? 2000 : sample) : decayed;
+        measuring = false;
     }
     inout.mode = MODE_FORCE;
     char text[64];

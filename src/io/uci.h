@@ -30,6 +30,11 @@ public:
     bool hasDeadline = false;
     int64_t deadline = 0;   // steady-clock ms at which the search is stopped
     int ponderTimeMs = -1;  // the time share that starts at ponderhit (-1: none)
+    // The cost of a timed move beyond its search: measured from go to bestmove against the time granted.
+    bool measuring = false;
+    int64_t goTime = 0;
+    int grantedMs = 0;
+    int measuredOverhead = 0;
 
     // The last "position": its start and its moves, so that a command that extends the game plays only the
     // new moves. A refused command leaves no valid position until the next good one.
@@ -43,6 +48,12 @@ public:
     // Options (their defaults come from the settings table, io/optiontable.cpp).
     bool ownBook = true;
     bool ponderOption = false;
+    // Milliseconds kept back per move for the GUI and the pipe (the engine's own cost is measured).
+    static constexpr int DEFAULT_MOVE_OVERHEAD = 10;
+    static constexpr int MAX_MOVE_OVERHEAD = 5000;
+    int moveOverhead = DEFAULT_MOVE_OVERHEAD;
+    // UCI_AnalyseMode: the GUI analyses; the book is never asked.
+    bool analyseMode = false;
     bool debug = false;
     char bookFile[4096] = {};
     // The mode that runs (null outside it): the settings table's UCI rows act on it.
@@ -72,6 +83,8 @@ public:
 
     // Prints a thinking line of the search as an info line (called on the search thread).
     static void PrintInfo(SearchTree& tree, int score);
+    // Prints the progress line, or the root move being searched (called on the search thread).
+    static void PrintProgress(SearchTree& tree, bool currMove);
     // The score words of an info line for a score from the side to move's point of view.
     static int FormatScore(char* out, int size, int score);
     // A diagnostic line: "info string " and the text.

@@ -37,6 +37,7 @@ void Uci::OpenBook(const char* path) {
     if (path[0] == 0 || Is(path, "<empty>")) {
         bookFile[0] = 0;
         inout.bookPath[0] = 0;
+        book.Close();
         return;
     }
     if (std::strlen(path) >= sizeof bookFile) {

@@ -46,6 +46,19 @@ int AppendCounts(char* out, int used, int size, const SearchTree& tree) {
     return Append(out, used, size, " nodes %llu nps %llu time %lld", nodes, nps, ms);
 }
 
+// The table's filling and the tablebase hits, after the counts.
+int AppendTables(char* out, int used, int size, const SearchTree& tree) {
+    const int full = hashTable ? hashTable->Permille(static_cast<uint32_t>(tree.gamePly)) : 0;
+    return Append(out, used, size, " hashfull %d tbhits %llu", full, static_cast<unsigned long long>(tree.tbHits));
+}
+
+// "info depth D seldepth S", and "multipv i" for a line of several.
+int AppendDepth(char* out, int size, const SearchTree& tree, int depth) {
+    int n = Append(out, 0, size, "info depth %d seldepth %d", depth, tree.selDepth > depth ? tree.selDepth : depth);
+    if (tree.printPv > 0) n = Append(out, n, size, " multipv %d", tree.printPv);
+    return Append(out, n, size, " ");
+}
+
 }  // namespace
 
 void Uci::InfoString(const char* format, ...) {
@@ -71,15 +84,33 @@ int Uci::FormatScore(char* out, int size, int score) {
 
 void Uci::PrintInfo(SearchTree& tree, int score) {
     char text[1200];
-    int n = std::snprintf(text, sizeof text, "info depth %d ", tree.iterDepth);
+    int n = AppendDepth(text, static_cast<int>(sizeof text), tree, tree.iterDepth);
     n += FormatScore(text + n, static_cast<int>(sizeof text) - n, score);
     n = AppendCounts(text, n, static_cast<int>(sizeof text), tree);
+    n = AppendTables(text, n, static_cast<int>(sizeof text), tree);
     n = Append(text, n, static_cast<int>(sizeof text), " pv");
     n += WriteLine(*tree.position, tree.rootLine, text + n, static_cast<int>(sizeof text) - n - 2);
     text[n++] = '\n';
     text[n] = 0;
     std::fputs(text, stdout);
     ++linesPrinted;
+}
+
+void Uci::PrintProgress(SearchTree& tree, bool currMove) {
+    char text[300];
+    const int size = static_cast<int>(sizeof text);
+    int n;
+    if (currMove) {
+        n = Append(text, 0, size, "info depth %d currmove %s currmovenumber %d", tree.iterDepth, tree.currMoveText,
+                   tree.currMoveNumber);
+    } else {
+        n = Append(text, 0, size, "info depth %d seldepth %d", tree.iterDepth,
+                   tree.selDepth > tree.iterDepth ? tree.selDepth : tree.iterDepth);
+        n = AppendCounts(text, n, size, tree);
+        n = AppendTables(text, n, size, tree);
+    }
+    Append(text, n, size, "\n");
+    std::fputs(text, stdout);
 }
 
 void Uci::Identify() {
@@ -119,9 +150,10 @@ void Uci::PrintFinalInfo(Move best, bool searched) {
         std::fputs(text, stdout);
         return;
     }
-    int n = std::snprintf(text, sizeof text, "info depth %d ", tree.iterDepth > 1 ? tree.iterDepth - 1 : 0);
+    int n = AppendDepth(text, size, tree, tree.iterDepth > 1 ? tree.iterDepth - 1 : 0);
     n += FormatScore(text + n, size - n, tree.bestScore);
     n = AppendCounts(text, n, size, tree);
+    n = AppendTables(text, n, size, tree);
     n = Append(text, n, size, " pv");
     MoveStruct shortLine[3];
     MoveStruct* line = tree.rootLine;

@@ -47,3 +47,14 @@ HashTable::~HashTable() { std::free(entries); }
 void HashTable::ResetHash() {
     if (entries) std::memset(entries, 0, static_cast<size_t>(count) * sizeof(HashEntry));
 }
+
+int HashTable::Permille(uint32_t age) const {
+    if (entries == nullptr) return 0;
+    const uint32_t sample = count < 1000 ? count : 1000;
+    int used = 0;
+    for (uint32_t i = 0; i < sample; ++i) {
+        const uint32_t info = LoadWord(entries[i].info);
+        if (info != 0 && (info & 0x3f8) == (age & 0x3f8)) ++used;
+    }
+    return sample ? static_cast<int>(used * 1000 / sample) : 0;
+}

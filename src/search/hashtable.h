@@ -51,6 +51,8 @@ public:
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
     void ResetHash();
+    // Per mille of the table filled by entries of this age (a sample of the first thousand slots).
+    int Permille(uint32_t age) const;
     // The slot of the position when it holds the position at this age, else null. The slot stays live (a
     // later store may change it); found gets the words as they were checked.
     HashEntry* GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found);

@@ -43,6 +43,7 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
 int SearchTree::quiet(int sign, int alpha, int beta, int level) {
     if (((nodes + qnodes) & 4096) && Stopping()) return 0;
     ++qnodes;
+    if (quietPly + level > selDepth) selDepth = quietPly + level;
     Position& pos = *position;
     int s;
     if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluateAfterLazy(sign);

@@ -33,6 +33,8 @@ int SearchTree::search(int sign, int depth, int alpha, int beta, int flags, int 
     if (((nodes + qnodes) & 4096) && Stopping()) return 0;
     // 2. Count the node and clear its ply record.
     ++nodes;
+    if (uint64_t{nodes} + qnodes >= nextCheckNodes) Progress();
+    if (ply > selDepth) selDepth = ply;
     PlyInfo& rec = plies[ply];
     rec.flags = 0;
     rec.move = NOMOVE;
@@ -82,6 +84,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         pos.wpmaterial + pos.bpmaterial + 2 <= egtbProbe->menCount) {
         int score;
         if (egtbProbe->DoEGTBProbe(pos, score)) {
+            ++tbHits;
             parentLine[0] = Terminator(LINE_EGTB);
             // The tables count the mate from this position, as the transposition table does.
             return ScoreFromTable(score, ply);
@@ -135,6 +138,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     if (d == 0) {
         --nodes;
         parentLine[0] = NOMOVE;
+        quietPly = ply;
         return quiet(sign, alpha, beta, 0);
     }
     Move line[MAX_PLY];
@@ -147,6 +151,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         pos.MakeNullMove(nullRecord);
         if (hashTable) hashTable->Prefetch(pos.code);
         plies[ply].flags = PLY_NULL_MOVE;
+        quietPly = ply + 1;
         const int v = n > 0 ? -search(-sign, n, -beta, -beta + 1, SEARCH_EXT, 0, ply + 1, line)
                             : -quiet(-sign, -beta, -beta + 1, 0);
         pos.ep = nullRecord.ep;

@@ -1,5 +1,6 @@
 // The search driver: iterative deepening, aspiration windows, the root search and the thinking lines.
 #include <cstdio>
+#include <utility>
 
 #include "search/hashtable.h"
 #include "search/searchpool.h"
@@ -16,6 +17,8 @@ inline bool IsMate(int score) { return score > MATE_BOUND || score < -MATE_BOUND
 
 int SearchTree::SearchThread(SearchTree* tree) {
     tree->SearchMain();
+    // A status request that came too late for the search is answered at its end.
+    if (tree->statRequest.exchange(0) != 0) tree->PrintStatus();
     if (searchEnded) searchEnded();
     return 0;
 }
@@ -27,15 +30,27 @@ void SearchTree::SearchMain() {
     if (settings.post) flags |= SEARCH_PV;
     // The diagnostics set the search up without a repetition list.
     if (replist == nullptr) flags &= ~SEARCH_REP;
-    startTime = NowMs();
-    nodes = qnodes = 0;
+    StartCounting();
     linesPrinted = 0;
-    helperNodes = helperQnodes = 0;
+    // Several lines: no more than the root moves that may be searched.
+    multiPv = settings.multiPv;
+    if (multiPv > 1) {
+        Move list[MAX_MOVES];
+        const int legal = position->LegalMoves(list);
+        int allowed = 0;
+        for (int i = 0; i < legal; ++i) allowed += RootAllowed(list[i]) ? 1 : 0;
+        multiPv = multiPv < allowed ? multiPv : allowed < MAX_MULTI_PV ? allowed : MAX_MULTI_PV;
+        for (PvSlot& slot : pvSlots) slot.score = bestScore;
+    }
     const bool helped = searchPool.Start(*this);
     while (iterDepth < maxDepth) {
-        WindowSearch(sign, bestScore, flags);
+        selDepth = 0;
+        if (multiPv > 1)
+            MultiPvIteration(sign, flags);
+        else
+            WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        const bool finished = Stopping() || IsMate(bestScore) ||
+        const bool finished = Stopping() || (IsMate(bestScore) && endOnMate) ||
                               (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
@@ -50,6 +65,63 @@ void SearchTree::SearchMain() {
         PrintTableLine(bestMove, bestScore);
         iterDepth = next;
     }
+}
+
+void SearchTree::StartCounting() {
+    startTime = NowMs();
+    nodes = qnodes = 0;
+    helperNodes = helperQnodes = 0;
+    selDepth = 0;
+    tbHits = 0;
+    currMoveNumber = 0;
+    currMoveText[0] = 0;
+    rootMoveCount = position->LegalMoves(scratch);
+    if (rootFilterCount > 0) rootMoveCount = rootFilterCount;
+    statRequest = 0;
+    nextCheckNodes = PROGRESS_NODES;
+    nextProgressMs = startTime + 1000;
+}
+
+void SearchTree::MultiPvIteration(int sign, int flags) {
+    // Line i is the best of the moves not in lines 0..i-1, its window centred on line i's last score.
+    int found = 0;
+    for (multiIndex = 0; multiIndex < multiPv; ++multiIndex) {
+        PvSlot& slot = pvSlots[multiIndex];
+        // Line 1 keeps the best move so far, as a one-line search does; a later line must find its own.
+        if (multiIndex > 0) bestMove = NOMOVE;
+        WindowSearch(sign, slot.score, flags);
+        if (Stopping() || IsNoMove(bestMove)) break;
+        slot.move = bestMove;
+        slot.score = bestScore;
+        int k = 0;
+        for (; k < MAX_PLY - 1 && !IsNoMove(rootLine[k].move); ++k) slot.line[k] = rootLine[k].move;
+        slot.line[k] = rootLine[k].move;
+        ++found;
+    }
+    multiIndex = 0;
+    // A stop inside the first line leaves what it found, as in a one-line search.
+    if (found == 0) return;
+    // Best first (a later line can score above an earlier one when the search is unstable).
+    for (int i = 1; i < found; ++i)
+        for (int j = i; j > 0 && pvSlots[j].score > pvSlots[j - 1].score; --j) std::swap(pvSlots[j], pvSlots[j - 1]);
+    bool mate = false;
+    for (int i = 0; i < found; ++i) mate = mate || IsMate(pvSlots[i].score);
+    const auto showLine = [this](const PvSlot& slot) {
+        int k = 0;
+        for (; k < MAX_PLY - 1 && !IsNoMove(slot.line[k]); ++k) rootLine[k].move = slot.line[k];
+        rootLine[k].move = slot.line[k];
+    };
+    if ((flags & SEARCH_PV) && (iterDepth >= settings.minOut || mate) && found == multiPv) {
+        for (int i = 0; i < found; ++i) {
+            showLine(pvSlots[i]);
+            printPv = i + 1;
+            PrintThinkingLine(sign, pvSlots[i].score);
+        }
+        printPv = 0;
+    }
+    showLine(pvSlots[0]);
+    bestMove = pvSlots[0].move;
+    bestScore = pvSlots[0].score;
 }
 
 int SearchTree::WindowSearch(int sign, int previous, int flags) {
@@ -88,7 +160,11 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     // With the root moves restricted (or given the strength control's bonus) the table's bounds and moves
     // belong to the whole position: its move only orders the search, and the result is not stored for it.
     const bool restricted = rootFilterCount > 0 || rootNoise > 0;
-    if (e && !restricted && EntryDepth(&found) >= depth) {
+    // Several lines need every line searched; lines after the first are not the position's result.
+    const bool store = !restricted && multiIndex == 0;
+    // With helper threads the root entry is often theirs: the searching thread searches its root anyway, so
+    // that its iterations print their lines (the moves below it come from the table at once).
+    if (e && !restricted && multiPv == 1 && helpers == nullptr && EntryDepth(&found) >= depth) {
         const uint32_t type = EntryType(&found);
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
             bestScore = found.score;
@@ -118,7 +194,10 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     Move m;
     while (NextMove(m, 0)) {
         if (restricted && !RootAllowed(m)) continue;
+        if (multiIndex > 0 && ShownLine(m)) continue;
         ++tried;
+        char text[8];
+        pos.MoveToStringLong(m, text);
         record.move = m;
         const int f = pos.MakeMove(record) | (check ? PLY_ROOT_CHECK : 0);
         if (hashTable) hashTable->Prefetch(pos.code);
@@ -129,6 +208,7 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
             continue;
         }
         legalMove = m;
+        NoteRootMove(text, tried - illegal + multiIndex);
         rec.move = m;
         rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
         const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
@@ -147,14 +227,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
         result = t;
         if (t >= beta) {
             if (!(f & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(m, depth, 0);
-            if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, depth, t, m, HASH_LOWER, gamePly);
+            if (hashTable && store) hashTable->AddPosition(keyLow, keyHigh, depth, t, m, HASH_LOWER, gamePly);
             return t;
         }
         bestScore = t;
         bestMove = m;
         best = m;
         bestFlags = f;
-        if ((flags & SEARCH_PV) && (depth >= settings.minOut || IsMate(t))) {
+        if ((flags & SEARCH_PV) && (depth >= settings.minOut || IsMate(t) || multiPv > 1)) {
             rootLine[0].move = m;
             int i = 0;
             while (!IsNoMove(line[i]) && i < MAX_PLY - 2) {
@@ -162,11 +242,12 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
                 ++i;
             }
             rootLine[i + 1].move = line[i];
-            PrintThinkingLine(sign, t);
+            // The lines of a several-line search are printed together at the iteration's end.
+            if (multiPv == 1) PrintThinkingLine(sign, t);
         }
         lineFound = true;
     }
-    if (tried - illegal == 1 && settings.mode == MODE_NORMAL && result < beta) {
+    if (tried - illegal == 1 && settings.mode == MODE_NORMAL && result < beta && multiIndex == 0) {
         bestMove = legalMove;
         stop = 1;
         return result;
@@ -174,14 +255,14 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     if (tried == illegal) {
         bestScore = check ? -MATE_SCORE : 0;
         bestMove = Terminator(check ? LINE_MATE : LINE_STALE);
-        if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, 63, bestScore, NOMOVE, HASH_EXACT, gamePly);
+        if (hashTable && store) hashTable->AddPosition(keyLow, keyHigh, 63, bestScore, NOMOVE, HASH_EXACT, gamePly);
         return bestScore;
     }
     if (Stopping()) return result;
     if (result > alpha) {
         if (!(bestFlags & (MF_CAPTURE | MF_PROMOTION))) PushHistoryAndKiller(best, depth, 0);
-        if (hashTable && !restricted) hashTable->AddPosition(keyLow, keyHigh, depth, result, best, HASH_EXACT, gamePly);
-    } else if (hashTable && !restricted) {
+        if (hashTable && store) hashTable->AddPosition(keyLow, keyHigh, depth, result, best, HASH_EXACT, gamePly);
+    } else if (hashTable && store) {
         hashTable->AddPosition(keyLow, keyHigh, depth, alpha, e ? EntryMove(e) : NOMOVE, HASH_UPPER, gamePly);
     }
     return result;
@@ -218,13 +299,14 @@ void SearchTree::PonderMain() {
     if (replist) replist->Add(pos.code, static_cast<uint16_t>(f & MF_IRREVERSIBLE));
     if (replist == nullptr || replist->Repetition(pos.code) < 3) {
         if (settings.post) std::printf("Hint: %s\n", text);
-        startTime = NowMs();
-        nodes = qnodes = 0;
-        helperNodes = helperQnodes = 0;
+        StartCounting();
+        multiPv = 1;
         const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
-            const bool finished = stop || IsMate(bestScore);
+            // After a ponder hit the time rule of play applies, the time pondered counted as thinking done.
+            const int hit = ponderHitMs.load(std::memory_order_relaxed);
+            const bool finished = stop || IsMate(bestScore) || (hit >= 0 && iterDepth > stopDepth && NowMs() - startTime > hit);
             ++iterDepth;
             if (finished) break;
         }

@@ -99,6 +99,10 @@ public:
     MoveStruct ponderMove;
     int bestScore = 0;
     std::atomic<int> stop{0};
+    // Once the opponent has played the move a ponder search predicted, the ponder search goes on as the
+    // search for the engine's move and starts no iteration after these milliseconds from its start (-1: no
+    // such move yet).
+    std::atomic<int> ponderHitMs{-1};
     int maxDepth = 64;
     Move bestMove = NOMOVE;
     uint64_t perftNodes = 0;  // leaf counter of perft (64-bit)
@@ -123,6 +127,42 @@ public:
     static constexpr int ROOT_FILTER_SIZE = 256;
     Move rootFilter[ROOT_FILTER_SIZE] = {};
     int rootFilterCount = 0;
+    // A mate score ends the search (play); analysis goes on to its depth. InitSearch sets it.
+    bool endOnMate = true;
+
+    // Several best lines (MultiPV): each iteration searches line i among the root moves not in lines
+    // 0..i-1 and prints the lines best first. multiPv is the count for the running search (settings'
+    // MultiPV at its start, at most the legal root moves); multiIndex the line searched; printPv the
+    // number of the line being printed (0 in a one-line search).
+    static constexpr int MAX_MULTI_PV = 64;
+    struct PvSlot {
+        Move move = NOMOVE;
+        int score = 0;
+        Move line[MAX_PLY] = {};
+    };
+    PvSlot pvSlots[MAX_MULTI_PV];
+    int multiPv = 1;
+    int multiIndex = 0;
+    int printPv = 0;
+
+    // Progress of the running search for the analysis output: the deepest ply of this iteration, the
+    // tablebase hits, the root move being searched (text, number) and the count of root moves.
+    int selDepth = 0;
+    uint64_t tbHits = 0;
+    char currMoveText[8] = {};
+    int currMoveNumber = 0;
+    int rootMoveCount = 0;
+    // Set by another thread to ask for one status line (xboard's "."), answered at the next check.
+    std::atomic<int> statRequest{0};
+    // When set, prints the progress line ("info depth ... nodes ... time ...") about once a second and,
+    // with currMove, the root move being searched (called on the search thread).
+    static inline void (*progressPrinter)(SearchTree& tree, bool currMove) = nullptr;
+    // Nodes between two looks at the clock and the status request; the node count and time of the next.
+    static constexpr uint64_t PROGRESS_NODES = 8192;
+    uint64_t nextCheckNodes = 0;
+    int64_t nextProgressMs = 0;
+    // The quiescence search's ply at its first level (for selDepth).
+    int quietPly = 0;
     // Thinking lines printed since the search started (SearchMain prints one at the end when there was none).
     int linesPrinted = 0;
     // This search thread's own evaluation (its scratch and its pawn table).
@@ -161,6 +201,22 @@ public:
     int CaptureValue(Move move, SquareWords& words) const;
     void saveLine(Move* parentLine, Move move, const Move* line);
     void PrintThinkingLine(int sign, int score);
+    // Resets the clock and the counters at the start of a search.
+    void StartCounting();
+    // One iteration of a search for several lines; the lines are printed at its end.
+    void MultiPvIteration(int sign, int flags);
+    // The move is one of the lines already found in this iteration.
+    bool ShownLine(Move move) const {
+        for (int i = 0; i < multiIndex; ++i)
+            if (pvSlots[i].move == move) return true;
+        return false;
+    }
+    // The root move m (its text) is searched as the number-th: noted for the progress output.
+    void NoteRootMove(const char* text, int number);
+    // Called every PROGRESS_NODES nodes: the status request and the progress line.
+    void Progress();
+    // The "stat01: time nodes ply mvleft mvtot mvname" line of xboard's analysis.
+    void PrintStatus();
     // Prints a thinking line of first and the table's moves after it (a root answer from the table).
     void PrintTableLine(Move first, int score);
     void PushHistoryAndKiller(Move move, int depth, int ply);
@@ -222,9 +278,11 @@ public:
         return false;
     }
     // The search is being stopped: the flag is set or the node limit reached, and the iterations that always
-    // complete are done.
+    // complete are done, or cost more than next to nothing (the flag then ends them from the second on, so a
+    // clock in trouble keeps its shallow iterations wherever they are cheap, on a slow machine too).
+    static constexpr uint32_t CHEAP_NODES = 20000;
     bool Stopping() const {
-        return iterDepth > stopDepth &&
+        return (iterDepth > stopDepth || (iterDepth > 1 && nodes + qnodes > CHEAP_NODES)) &&
                (stop.load(std::memory_order_relaxed) != 0 || (nodeLimit != UINT64_MAX && TotalNodes() >= nodeLimit));
     }
     // Nodes of this search, the helper threads' included.

@@ -29,6 +29,8 @@ public:
     // What a move costs beyond its search, as measured from the input line to the "move" line and from the
     // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
     int moveOverhead = 0;
+    // Best lines a search shows (MultiPV); 1 is the normal search.
+    std::atomic<int> multiPv{1};
     // The strength control: when limitStrength is on, the engine plays at about the level elo (node limits
     // and a randomised choice of the move, Game::LimitStrength); off, nothing changes.
     static constexpr int MIN_ELO = 1000;

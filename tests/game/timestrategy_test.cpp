@@ -46,8 +46,6 @@ TEST_F(TimeShareTest, MovesToGoAndIncrement) {
             << c.levelMoves << " " << c.incrementMs << " " << c.ply << " " << c.remaining;
         EXPECT_GT(s.hard, s.soft);
         EXPECT_LE(s.hard, 3 * c.target);
-        // Stopped on time from the second iteration on.
-        EXPECT_EQ(game->stopDepthForMove, 1);
     }
     game->ply = 0;
 }
@@ -105,15 +103,15 @@ TEST_F(TimeShareTest, FixedTimePerMoveIsUsed) {
 
 TEST_F(TimeShareTest, TimeTroubleKeepsTheShallowIterations) {
     // A clock that cannot pay for the share and the measured cost of the move still gives the search a few
-    // milliseconds where the clock has them: the iterations that cost next to nothing find short mates.
+    // milliseconds where the clock has them (20, at most a fifteenth of the clock): the iterations that cost
+    // next to nothing find short mates.
     struct Case {
         int remaining, overhead, least;
     };
-    const Case cases[] = {{290, 20, 20}, {400, 60, 20}, {140, 0, 20}, {80, 20, 6}, {40, 0, 0}};
+    const Case cases[] = {{290, 20, 19}, {400, 60, 20}, {140, 0, 9}, {80, 20, 5}, {40, 0, 0}};
     for (const Case& c : cases) {
         inout.moveOverhead = c.overhead;
         EXPECT_GE(Take(c.remaining).hard, c.least) << c.remaining << " " << c.overhead;
-        EXPECT_EQ(game->stopDepthForMove, 1);
     }
 }
 

@@ -186,3 +186,70 @@ TEST(BookFilesTranscriptTest, OutputsAndInputs) {
                                         "Can't open pgn file fifo", lines[0], lines[1]}));
     EXPECT_EQ(t.Quit(), 0);
 }
+
+// The second book: a PolyGlot book answers where the own book has no move (after its line ends, or off it),
+// while learning goes on in the own book; anything but a PolyGlot book is refused as the second.
+TEST(BookFilesTranscriptTest, SecondBook) {
+    if (access(kGnuchessBook, R_OK) != 0) GTEST_SKIP() << "gnuchess-book is not installed";
+    const std::string original = ReadFile(kGnuchessBook);
+    TempDir d;
+    d.Write("gnuchess.bin", original);
+    d.Write("one.pgn", kOneGame);
+    {
+        Transcript build;
+        build.Run("mkbook " + d.path() + "/one.pgn " + d.path() + "/one.bin 10\n");
+    }
+    d.Write("kelvane.ini", "BOOK_PATH one.bin\nBOOK_PATH2 gnuchess.bin\n");
+    const std::vector<std::string> startup = StartupLines(d.path());
+    EXPECT_TRUE(Contains(startup, "Book one.bin opened"));
+    EXPECT_TRUE(Contains(startup, "Second book gnuchess.bin opened (PolyGlot, read-only)"));
+    const std::string own = ReadFile(d.path() + "/one.bin");
+    {
+        Transcript t("BOOK_PATH " + d.path() + "/one.bin\nBOOK_PATH2 " + d.path() + "/gnuchess.bin\n");
+        EXPECT_EQ(t.Run("new\nbook\n"), std::vector<std::string>{kListing + "e2e4 100%)"});
+        // Off the own book at once: the second answers.
+        const std::vector<std::string> offBook = t.Run("new\nforce\nd2d4\nbook\n");
+        ASSERT_EQ(offBook.size(), 1u);
+        const std::vector<std::string> answers = ListedMoves(offBook[0]);
+        EXPECT_NE(std::find(answers.begin(), answers.end(), "g8f6"), answers.end()) << offBook[0];
+        std::vector<std::string> seen;
+        const std::string reply = MoveAfter(t, "post\nblack\ngo\n", seen);
+        EXPECT_NE(std::find(answers.begin(), answers.end(), reply), answers.end()) << reply;
+        // After the own book's last move.
+        const std::vector<std::string> after = t.Run("new\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nbook\n");
+        ASSERT_EQ(after.size(), 1u);
+        const std::vector<std::string> ruyLopez = ListedMoves(after[0]);
+        EXPECT_NE(std::find(ruyLopez.begin(), ruyLopez.end(), "f1b5"), ruyLopez.end()) << after[0];
+        t.Run("result 1-0\n");
+        EXPECT_EQ(t.Quit(), 0);
+    }
+    EXPECT_NE(ReadFile(d.path() + "/one.bin"), own);
+    EXPECT_EQ(ReadFile(d.path() + "/gnuchess.bin"), original);
+    d.Write("kelvane.ini", "BOOK_PATH2 one.bin\n");
+    EXPECT_TRUE(Contains(StartupLines(d.path()), "Can't open second book file one.bin: not a PolyGlot book"));
+    ucitest::UciTranscript u;
+    EXPECT_EQ(u.Run("setoption name BookFile2 value " + d.path() + "/gnuchess.bin\n"),
+              std::vector<std::string>{"info string Second book " + d.path() + "/gnuchess.bin opened (PolyGlot, read-only)"});
+    u.engine().Send("position fen rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1\ngo wtime 60000 btime 60000\n");
+    std::vector<std::string> before;
+    u.ReadBestMove(&before);
+    EXPECT_TRUE(Contains(before, "info string book move"));
+    EXPECT_EQ(u.Quit(), 0);
+}
+
+// UCI clients set up the initial position by its FEN: that is the start of a game for the book.
+TEST(BookFilesTranscriptTest, InitialPositionByFenInUci) {
+    TempDir d;
+    d.Write("one.pgn", kOneGame);
+    {
+        Transcript build;
+        build.Run("mkbook " + d.path() + "/one.pgn " + d.path() + "/one.bin 10\n");
+    }
+    ucitest::UciTranscript u("BOOK_PATH " + d.path() + "/one.bin\n");
+    u.engine().Send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\n"
+                    "go wtime 60000 btime 60000\n");
+    std::vector<std::string> before;
+    EXPECT_EQ(u.ReadBestMove(&before), "bestmove e7e5");
+    EXPECT_TRUE(Contains(before, "info string book move"));
+    EXPECT_EQ(u.Quit(), 0);
+}

@@ -153,11 +153,15 @@ int EngineProcess::WaitExit(int timeoutMs) {
     return 128 + WTERMSIG(status);
 }
 
-int EngineProcess::CloseAndWait(int timeoutMs) {
+void EngineProcess::CloseInput() {
     if (toEngine_ >= 0) {
         close(toEngine_);
         toEngine_ = -1;
     }
+}
+
+int EngineProcess::CloseAndWait(int timeoutMs) {
+    CloseInput();
     return WaitExit(timeoutMs);
 }
 

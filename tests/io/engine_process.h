@@ -38,6 +38,8 @@ public:
     std::vector<std::string> Sync(int timeoutMs = kDefaultTimeoutMs);
     // Closes the engine's input and waits for its exit; the exit status, or -1 after a timeout (then killed).
     int CloseAndWait(int timeoutMs = kDefaultTimeoutMs);
+    // Closes the engine's input (its end of input); the output can still be read.
+    void CloseInput();
     // Waits for the exit after input already written (e.g. "quit"); as CloseAndWait but keeps input open.
     int WaitExit(int timeoutMs = kDefaultTimeoutMs);
 

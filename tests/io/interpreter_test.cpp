@@ -82,6 +82,38 @@ TEST_F(InterpreterTest, Clocks) {
     EXPECT_EQ(inout.timeLeft, InOut::MAX_CLOCK_MS);
 }
 
+// st takes seconds to the millisecond, as clients send them ("st 0.5").
+TEST_F(InterpreterTest, FractionalMoveTime) {
+    const struct {
+        const char* line;
+        int ms;
+    } cases[] = {{"st 0.5\n", 500},   {"st 1.25\n", 1250}, {"st 0.001\n", 1},   {"st 2.0625\n", 2062},
+                 {"st 3.\n", 3000},   {"st .75\n", 750},   {"st 10\n", 10000}, {"st -0.5\n", 0},
+                 {"st 0.01\n", 10},   {"st 7.5x\n", 7500}};
+    for (const auto& c : cases) {
+        Parse(c.line);
+        EXPECT_EQ(inout.timeLeft, c.ms) << c.line;
+        EXPECT_EQ(inout.moveTime, c.ms) << c.line;
+    }
+}
+
+// new ends the limits of the old game: the depth of sd and the node rate of nps.
+TEST_F(InterpreterTest, NewClearsDepthAndNodeRate) {
+    Parse("sd 2\nnps 5000\n");
+    Parse("nps 5000\n");
+    EXPECT_EQ(inout.maxDepth, 3);
+    EXPECT_EQ(inout.nodeRate, 5000);
+    Parse("nps -3\n");
+    EXPECT_EQ(inout.nodeRate, 0);
+    Parse("nps 7\n");
+    Parse("nps x\n");
+    EXPECT_EQ(inout.nodeRate, 7);
+    Parse("new\n");
+    EXPECT_EQ(inout.maxDepth, 64);
+    EXPECT_EQ(inout.nodeRate, 0);
+    EXPECT_TRUE(output_.empty()) << output_;
+}
+
 TEST_F(InterpreterTest, SearchDepth) {
     struct Case {
         const char* line;
@@ -152,10 +184,11 @@ TEST_F(InterpreterTest, ModeTable) {
         int engineSide;
     };
     // Starting from mode 0 and engineSide 1 (the commands that start a search are in the threaded transcripts).
-    // A set-up keeps the mode: in force mode the moves that follow it are recorded.
+    // A set-up keeps the mode: in force mode the moves that follow it are recorded. "?" with no search on the
+    // engine's move is ignored.
     const Step steps[] = {
-        {"force\n", 2, 2}, {"black\n", 2, 1}, {"exit\n", 0, 1},  {"force\n", 2, 2},  {"?\n", 0, 2},
-        {"white\n", 0, 0}, {"new\n", 0, 1},   {"forceX\n", 2, 2}, {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 2, 2},
+        {"force\n", 2, 2}, {"black\n", 2, 1}, {"exit\n", 0, 1},  {"force\n", 2, 2},  {"?\n", 2, 2},
+        {"exit\n", 0, 2},  {"white\n", 0, 0}, {"new\n", 0, 1},   {"forceX\n", 2, 2}, {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 2, 2},
         {"new\n", 0, 1},   {"post\n", 0, 1},  {"nopost\n", 0, 1}, {"hard\n", 0, 1},   {"easy\n", 0, 1},
     };
     for (const Step& s : steps) {

@@ -51,7 +51,7 @@ TEST(TranscriptTest, FeatureLineAndIgnoredLines) {
     e.Send("xboardX\n");
     ASSERT_TRUE(e.ReadLine(line, 10000));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);
-    EXPECT_TRUE(t.Run("accepted setboard\nrejected usermove\nrandom\ncomputer\nname hoichess\ndraw\nhint\nbk\n"
+    EXPECT_TRUE(t.Run("accepted setboard\nrejected usermove\nrandom\ncomputer\nname hoichess\ndraw\n"
                       "edit\n.\npost\nnopost\neasy\nhard\nrating 2000 2100\ntime 6000\notim 5000\nlevel 40 5 0\n"
                       "st 10\nsd 4\n\n  \n")
                     .empty());
@@ -110,7 +110,13 @@ TEST(TranscriptTest, HelpFitsOneScreen) {
                              "Book_Learning",
                              "Minimum_Output_Depth",
                              "Tablebase_Path",
-                             "Tablebase_Cache_MB"})
+                             "Tablebase_Cache_MB",
+                             "hint",
+                             "bk",
+                             "draw",
+                             "nps",
+                             "egtpath",
+                             "Ctrl-C"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
     EXPECT_EQ(t.Quit(), 0);
 }
@@ -172,7 +178,6 @@ TEST(TranscriptTest, UnknownCommands) {
         const char* out;
     };
     const Case cases[] = {
-        {"nps 10000\n", "Error (unknown command): nps"},
         {"usermove e2e4\n", "Error (unknown command): usermove"},
         {"variant suicide\n", "Error (unknown command): variant"},
         {"playother\n", "Error (unknown command): playother"},

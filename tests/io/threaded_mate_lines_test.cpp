@@ -29,8 +29,12 @@ TEST_F(ThreadedMateLinesTest, AnalysisAfterTheMatingMoveShowsItsLine) {
         [&](const std::string& l) { return ThinkingDepth(l, &first, &score) >= 1 && score == 100002; }, seen,
         kMoveTimeoutMs));
     EXPECT_EQ(first, "d4f3");
+    // The analysis goes on after the mate: it is ended (and its last lines read) before the move is made and
+    // the new position analysed.
+    t.engine().Send("exit\nforce\nping 1\n");
+    ASSERT_TRUE(t.engine().ReadUntil([](const std::string& l) { return l == "pong 1"; }, seen, kMoveTimeoutMs));
     // White to move, mated in one: the line starts with the only reply.
-    t.engine().Send("d4f3\n");
+    t.engine().Send("d4f3\nanalyze\n");
     seen.clear();
     ASSERT_TRUE(t.engine().ReadUntil([&](const std::string& l) { return ThinkingDepth(l, &first, &score) >= 1; }, seen,
                                      kMoveTimeoutMs));

@@ -66,7 +66,7 @@ TEST_F(ThreadedProtocolTest, MoveNow) {
 TEST_F(ThreadedProtocolTest, LinesWhileThinking) {
     Transcript t;
     StartThinking(t);
-    t.engine().Send("time 500000\notim 400000\nlevel 40 5 0\nsd 30\nnopost\npost\nhard\neasy\nping 1\nnps 3\n");
+    t.engine().Send("time 500000\notim 400000\nlevel 40 5 0\nsd 30\nnopost\npost\nhard\neasy\nping 1\nbogus 3\n");
     t.engine().Send("xboard\nping 2\n");
     // Nothing answers before the move: the lines read during the search are thinking lines only.
     std::vector<std::string> seen;
@@ -79,7 +79,7 @@ TEST_F(ThreadedProtocolTest, LinesWhileThinking) {
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_EQ(line, "pong 1");
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
-    EXPECT_EQ(line, "Error (unknown command): nps");
+    EXPECT_EQ(line, "Error (unknown command): bogus");
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
     EXPECT_EQ(line, EngineProcess::kFeatureLine);
     ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
@@ -431,7 +431,9 @@ TEST_F(ThreadedProtocolTest, EasyStopsPondering) {
     EXPECT_EQ(t.Quit(), 0);
 }
 
-// A perft far too deep to finish ends on a command that ends the game, on quit and at the end of input.
+// A perft far too deep to finish ends on a command that ends the game or the program when that command
+// arrives after the count began; lines that were already waiting (kept while the engine thought, or sent
+// with the perft) wait for the count's end, and so does the end of input.
 TEST_F(ThreadedProtocolTest, HugePerftStops) {
     Transcript t;
     t.engine().Send("perft 30\n");
@@ -448,20 +450,31 @@ TEST_F(ThreadedProtocolTest, HugePerftStops) {
     EXPECT_EQ(line, "pong 2");
     // The board is as before the count.
     EXPECT_EQ(t.Run("print\n")[9], "R N B Q K B N R ");
-    // Sent while the engine thinks: the search ends on new; the kept perft then starts with new still
-    // waiting behind it, and ends at once.
+    // Sent while the engine thinks: the search ends on new; the kept perft then counts to its end with new
+    // waiting behind it, and new is carried out after it (the board is the initial one again).
     StartThinking(t);
-    t.engine().Send("perft 30\nnew\nping 3\n");
+    t.engine().Send("perft 3\nnew\nping 3\n");
     std::vector<std::string> before;
     ASSERT_TRUE(t.engine().ReadUntilLine("pong 3", before, kMoveTimeoutMs));
     EXPECT_FALSE(AnyMoveLine(before));
     ASSERT_GE(before.size(), 2u);
-    EXPECT_EQ(before.back().rfind("...stopped: nodes=", 0), 0u) << before.back();
+    EXPECT_EQ(before.back().rfind("...nodes=13160 ", 0), 0u) << before.back();  // perft 3 after e2e4
+    const std::vector<std::string> diagram = t.Run("print\n");
+    ASSERT_GE(diagram.size(), 10u);
+    EXPECT_EQ(diagram[9], "R N B Q K B N R ");
+    // quit sent after the count began ends it and the program.
     t.engine().Send("perft 30\n");
+    ASSERT_TRUE(t.engine().ReadLine(line, kMoveTimeoutMs));
+    EXPECT_EQ(line, "Startintg perft...");
     EXPECT_EQ(t.Quit(), 0);
+    // The end of input does not cut a count: it is printed whole, then the program ends.
     Transcript u;
-    u.engine().Send("perft 30\n");
-    EXPECT_EQ(u.engine().CloseAndWait(), 0);
+    u.engine().Send("perft 4\n");
+    u.engine().CloseInput();
+    before.clear();
+    EXPECT_TRUE(u.engine().ReadUntil([](const std::string& l) { return StartsWith(l, "..."); }, before, kMoveTimeoutMs));
+    EXPECT_EQ(before.back().rfind("...nodes=197281 ", 0), 0u) << before.back();
+    EXPECT_EQ(u.engine().WaitExit(), 0);
 }
 
 // When no search thread can be started (here a tight address space), the engine says so in one line and

@@ -137,32 +137,35 @@ TEST_F(ThreadedTranscriptTest, FixedTimeIsUsed) {
 }
 
 TEST_F(ThreadedTranscriptTest, TimeTroubleFindsTheShortMate) {
-    // Black mates in two with Qc7 (and in three with Rd1+). With 400 ms left of a five-second game the mate
-    // is found; with 290 ms, when the move's share cannot pay for its measured cost, the shallow iterations
-    // still run (the search stopped after depth 1, which played a3a4) and find it again: Qc7, or Rd1+ when a
-    // very slow machine stops the search inside depth 3 after Rd1+ was found.
+    // Black mates in two with Qc7. With 400 ms left of a five-second game the mate is found; with 290 ms,
+    // when the move's share cannot pay for its measured cost, the shallow iterations (a few thousand nodes
+    // here) still complete, on a slow machine too, and find it again (the search stopped after depth 1,
+    // which played a3a4).
     Transcript t;
     const char* const fen = "8/1q5p/7p/5k2/3K4/r7/4p3/4r3 b - - 3 59";
     for (const char* clock : {"level 0 0:05 0\npost\ntime 40\notim 50\n", "time 29\notim 50\n"}) {
         t.engine().Send(std::string(clock[0] == 'l' ? "new\n" : "") + "force\nsetboard " + fen + "\n" + clock + "go\n");
         const std::string move = ReadMove(t);
-        EXPECT_TRUE(move == "b7c7" || move == "e1d1") << clock << move;
+        EXPECT_EQ(move, "b7c7") << clock;
     }
     EXPECT_EQ(t.Quit(), 0);
 }
 
 TEST_F(ThreadedTranscriptTest, StrengthControlOption) {
     // The xboard options of the strength control, also from the configuration file: at the bottom level the
-    // engine thinks one iteration deep; at the top level (or switched off) as deep as it is allowed.
+    // engine thinks two iterations deep; at the top level (or switched off) as deep as it is allowed.
     for (const char* ini : {"", "LIMIT_STRENGTH 1\nELO 1000\n"}) {
         Transcript t(ini);
         const bool fromFile = ini[0] != 0;
-        t.engine().Send(std::string("new\npost\n") + (fromFile ? "" : "option Limit_Strength=1\noption Elo=1000\n") +
+        t.engine().Send(std::string("new\npost\noption Minimum_Output_Depth=1\n") +
+                        (fromFile ? "" : "option Limit_Strength=1\noption Elo=1000\n") +
                         "level 0 10 0\nwhite\ngo\n");
         std::vector<std::string> before;
         Position pos;
         EXPECT_TRUE(PlayLegal(pos, ReadMove(t, &before)));
-        for (const std::string& line : before) EXPECT_EQ(line.rfind("   1 ", 0), 0u) << ini << line;
+        ASSERT_FALSE(before.empty()) << ini;
+        for (const std::string& line : before)
+            EXPECT_TRUE(line.rfind("   1 ", 0) == 0 || line.rfind("   2 ", 0) == 0) << ini << line;
         t.engine().Send("new\noption Elo=2000\nsd 5\nwhite\ngo\n");
         before.clear();
         ReadMove(t, &before);
@@ -174,10 +177,20 @@ TEST_F(ThreadedTranscriptTest, StrengthControlOption) {
 
 TEST_F(ThreadedTranscriptTest, NoLegalMove) {
     Transcript t;
-    // Checkmated or stalemated on move: go prints nothing.
-    EXPECT_TRUE(t.Run("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\nwhite\ngo\n").empty());
-    EXPECT_TRUE(t.Run("setboard 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\nblack\ngo\n").empty());
-    EXPECT_TRUE(t.Run("sd 0\ngo\n").empty());
+    // Checkmated or stalemated on move: go answers with the game's result, so that a client does not wait
+    // for a move, and plays nothing.
+    const std::vector<std::string> whiteMated = {"0-1 { white checkmated }", "computer mates"};
+    const std::vector<std::string> stalemate = {"1/2-1/2 { stalemate }", "game is a draw"};
+    EXPECT_EQ(t.Run("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\nwhite\ngo\n"), whiteMated);
+    EXPECT_EQ(t.Run("go\n"), whiteMated);
+    EXPECT_EQ(t.Run("setboard 7k/5Q2/8/8/8/8/8/K7 b - - 0 1\nblack\ngo\n"), stalemate);
+    EXPECT_EQ(t.Run("sd 0\ngo\n"), stalemate);
+    EXPECT_EQ(t.Run("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\nforce\ngo\n"),
+              (std::vector<std::string>{"1-0 { black checkmated }", "computer mates"}));
+    // In force mode the moves up to the mate report it once; go then answers with it again.
+    EXPECT_EQ(t.Run("new\nforce\nf2f3\ne7e5\ng2g4\nd8h4\ngo\n"),
+              (std::vector<std::string>{"0-1 { white checkmated }", "computer mates", "0-1 { white checkmated }",
+                                        "computer mates"}));
     EXPECT_EQ(t.Quit(), 0);
 }
 

@@ -252,7 +252,7 @@ TEST_F(UciThreadedTest, StrengthControl) {
     }
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_EQ(lines[2], lines[0]);
-    // At the bottom level a move under a long clock takes one iteration and a few thousand nodes, and the
+    // At the bottom level a move under a long clock takes two iterations and a few thousand nodes, and the
     // choice among the moves is random: a dozen searches of the same position do not all give one move.
     UciTranscript t;
     t.Run("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n");
@@ -261,8 +261,8 @@ TEST_F(UciThreadedTest, StrengthControl) {
         std::vector<Info> infos;
         const std::string best = Search(t, "position startpos", "go wtime 600000 btime 600000", start, &infos);
         for (const Info& i : infos) {
-            EXPECT_LE(i.depth, 1);
-            EXPECT_LE(i.nodes, 8192);
+            EXPECT_LE(i.depth, 2);
+            EXPECT_LE(i.nodes, 12288);
         }
         if (std::find(moves.begin(), moves.end(), best) == moves.end()) moves.push_back(best);
     }
@@ -454,7 +454,7 @@ TEST_F(UciThreadedTest, SearchMovesSkipTheBook) {
     EXPECT_EQ(build.Quit(), 0);
     UciTranscript t;
     t.Run("setoption name BookFile value " + dir.path() + "/book.bin\n");
-    t.engine().Send("position startpos\ngo depth 3\n");
+    t.engine().Send("position startpos\ngo wtime 60000 btime 60000\n");
     std::vector<std::string> before;
     EXPECT_EQ(t.ReadBestMove(&before), "bestmove e2e4");
     EXPECT_EQ(before, std::vector<std::string>{"info string book move"});

@@ -26,33 +26,68 @@ inline std::vector<std::string> Words(const std::string& s) {
     return words;
 }
 
-// An info line of the search: "info depth D score cp X|mate N nodes N nps N time T pv M...".
+// An info line of the search: "info depth D seldepth S [multipv I] score cp X|mate N [lowerbound|upperbound]
+// nodes N nps N time T hashfull H tbhits B pv M...".
 struct Info {
     int depth = -1;
+    int seldepth = -1;
+    int multipv = 0;  // 0: not given
     bool mate = false;
     int score = 0;
-    long long nodes = -1, nps = -1, time = -1;
+    std::string bound;  // "", "lowerbound" or "upperbound"
+    long long nodes = -1, nps = -1, time = -1, hashfull = -1, tbhits = -1;
     std::vector<std::string> pv;
 };
 
 // Takes an info line with a score apart; false when it is not one or not in that exact order.
 inline bool ParseInfo(const std::string& line, Info& info) {
     const std::vector<std::string> w = Words(line);
-    if (w.size() < 12 || w[0] != "info" || w[1] != "depth" || w[3] != "score" || (w[4] != "cp" && w[4] != "mate") ||
-        w[6] != "nodes" || w[8] != "nps" || w[10] != "time" || (w.size() > 12 && w[12] != "pv"))
+    size_t i = 0;
+    auto word = [&](const char* expected) { return i < w.size() && w[i] == expected ? (++i, true) : false; };
+    auto number = [&](long long& out) {
+        if (i >= w.size()) return false;
+        try {
+            size_t used = 0;
+            out = std::stoll(w[i], &used);
+            if (used != w[i].size()) return false;
+        } catch (...) {
+            return false;
+        }
+        ++i;
+        return true;
+    };
+    long long depth, seldepth, multipv = 0, score;
+    if (!word("info") || !word("depth") || !number(depth) || !word("seldepth") || !number(seldepth)) return false;
+    if (word("multipv") && !number(multipv)) return false;
+    if (!word("score")) return false;
+    const bool mate = word("mate");
+    if (!mate && !word("cp")) return false;
+    if (!number(score)) return false;
+    std::string bound;
+    if (word("lowerbound")) bound = "lowerbound";
+    else if (word("upperbound")) bound = "upperbound";
+    if (!word("nodes") || !number(info.nodes) || !word("nps") || !number(info.nps) || !word("time") ||
+        !number(info.time) || !word("hashfull") || !number(info.hashfull) || !word("tbhits") || !number(info.tbhits))
         return false;
-    try {
-        info.depth = std::stoi(w[2]);
-        info.mate = w[4] == "mate";
-        info.score = std::stoi(w[5]);
-        info.nodes = std::stoll(w[7]);
-        info.nps = std::stoll(w[9]);
-        info.time = std::stoll(w[11]);
-    } catch (...) {
-        return false;
-    }
-    info.pv.assign(w.size() > 13 ? w.begin() + 13 : w.end(), w.end());
+    if (i < w.size() && !word("pv")) return false;
+    info.depth = static_cast<int>(depth);
+    info.seldepth = static_cast<int>(seldepth);
+    info.multipv = static_cast<int>(multipv);
+    info.mate = mate;
+    info.score = static_cast<int>(score);
+    info.bound = bound;
+    info.pv.assign(w.begin() + static_cast<long>(i), w.end());
     return true;
+}
+
+// A progress line without a score: "info depth D seldepth S nodes N nps R time T hashfull H tbhits B", or
+// "info depth D currmove M currmovenumber K".
+inline bool IsProgressLine(const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() == 15)
+        return w[0] == "info" && w[1] == "depth" && w[3] == "seldepth" && w[5] == "nodes" && w[7] == "nps" &&
+               w[9] == "time" && w[11] == "hashfull" && w[13] == "tbhits";
+    return w.size() == 7 && w[0] == "info" && w[1] == "depth" && w[3] == "currmove" && w[5] == "currmovenumber";
 }
 
 // The words of a bestmove line: the move and the ponder move ("" when none).
@@ -148,7 +183,7 @@ inline std::string CheckSearch(const std::vector<std::string>& before, const std
     std::string move, ponder;
     EXPECT_TRUE(ParseBestMove(best, move, ponder)) << best;
     for (const std::string& l : before) {
-        if (StartsWith(l, "info string")) continue;
+        if (StartsWith(l, "info string") || IsProgressLine(l)) continue;
         Info info;
         EXPECT_TRUE(ParseInfo(l, info)) << l;
         Position p = pos;

@@ -1,6 +1,7 @@
 // Damaged set-ups never crash the engine: missing or unreadable directories, no tables, zero-length,
 // truncated and corrupted files, a path too long for the library, cache memory that cannot be had.
 // Each ends with men count 0 or with probes that are declined (or answered right), and the wrapper in use.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kNames[] = {"kbk", "knk", "kpk", "kqk", "krk"};
+
+// The table a 3-man position belongs to, as the file names say: "kqk" for a queen of either colour.
+std::string TableName(const Position& pos) {
+    static const char kLetter[7] = {0, 0, 'p', 'b', 'n', 'r', 'q'};
+    for (int c = 0; c < 2; ++c)
+        for (int k = 1; k < 16; ++k) {
+            const int t = pos.types(c)[k];
+            if (t >= PAWN && t <= QUEEN) return std::string("k") + kLetter[t] + "k";
+        }
+    return "kk";
+}
 
 struct Sample {
     std::string fen;
@@ -64,11 +76,19 @@ protected:
     }
 
     // Starts a wrapper on path and probes every sample: no crash, and any answer is the intact one
-    // unless the damage may change stored values. Returns the men count.
-    int StartAndProbe(const std::string& path, bool answersMustBeRight, int* answered = nullptr) {
+    // unless the damage may change stored values. Returns the men count; the lines naming the files left
+    // out go to leftOut.
+    int StartAndProbe(const std::string& path, bool answersMustBeRight, int* answered = nullptr,
+                      std::vector<std::string>* leftOut = nullptr) {
         std::string printed;
         EGTBProbe* probe = tbtest::MakeProbe(path, 1, &printed);
         const int men = probe->menCount;
+        std::vector<std::string> lines;
+        while (printed.rfind("Tablebase file ", 0) == 0) {
+            lines.push_back(printed.substr(0, printed.find('\n')));
+            printed.erase(0, printed.find('\n') + 1);
+        }
+        if (leftOut) *leftOut = lines;
         EXPECT_EQ(printed, "Egtbs initializated(" + std::to_string(men) + ")\nEgtb cache size 1M\n");
         int count = 0;
         for (const Sample& s : samples) {
@@ -154,6 +174,57 @@ TEST_F(TbFaultTest, TruncatedAndCorruptedFiles) {
     }
 }
 
+// Files cut short are checked against their own headers at the start: each one is left out with a line
+// naming it, and the tables that are whole answer every position right. (Cut to half, they passed the
+// start once and answered for some positions only.)
+TEST_F(TbFaultTest, TablesCutShortAreLeftOutByName) {
+    struct Cut {
+        const char* what;
+        std::function<size_t(size_t)> size;
+    };
+    const Cut cuts[] = {{"cut to half", [](size_t n) { return n / 2; }},
+                        {"cut by one byte", [](size_t n) { return n - 1; }},
+                        {"cut to the header", [](size_t) { return size_t{60}; }},
+                        {"cut inside the block index", [](size_t) { return size_t{50}; }},
+                        {"cut to 39 bytes", [](size_t) { return size_t{39}; }}};
+    for (const Cut& cut : cuts) {
+        for (const char* damaged : kNames) {
+            SCOPED_TRACE(std::string(cut.what) + " " + damaged);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::string file = std::string(damaged) + ".gtb.cp4";
+            CopyTables([](std::vector<char>&) {});
+            fs::resize_file(dir / file, cut.size(fs::file_size(dir / file)));
+            std::vector<std::string> leftOut;
+            int answered = 0;
+            EXPECT_EQ(StartAndProbe(dir.string(), true, &answered, &leftOut), 3);
+            ASSERT_EQ(leftOut.size(), 1u);
+            EXPECT_EQ(leftOut[0].rfind("Tablebase file " + file + " left out: ", 0), 0u) << leftOut[0];
+            // Every sample of the other tables is answered; none of the table left out.
+            std::string printed;
+            EGTBProbe* probe = tbtest::MakeProbe(dir.string(), 1, &printed);
+            int expected = 0;
+            for (const Sample& s : samples) {
+                Position pos;
+                pos.SetPosition(s.fen.c_str());
+                int score = 0;
+                const bool ofDamaged = std::string(damaged) == TableName(pos);
+                if (!ofDamaged) ++expected;
+                EXPECT_EQ(probe->DoEGTBProbe(pos, score) != 0, !ofDamaged) << s.fen;
+            }
+            delete probe;
+            EXPECT_EQ(answered, expected);
+        }
+    }
+    // All of them cut: no table is left, five lines name them.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CopyTables([](std::vector<char>& b) { b.resize(b.size() / 2); });
+    std::vector<std::string> leftOut;
+    EXPECT_EQ(StartAndProbe(dir.string(), true, nullptr, &leftOut), 0);
+    EXPECT_EQ(leftOut.size(), 5u);
+}
+
 // With files of two schemes in one directory the scheme with more tables is used.
 TEST_F(TbFaultTest, MixedSchemesUseTheLargerSet) {
     CopyTables([](std::vector<char>&) {}, 4);
@@ -166,27 +237,85 @@ TEST_F(TbFaultTest, MixedSchemesUseTheLargerSet) {
     EXPECT_EQ(answered, static_cast<int>(samples.size()));
 }
 
-// Cache memory that cannot be had: the error goes through perror, no tablebase line is printed, the men
-// count is 0 so the search never probes, and the wrapper can still be asked and deleted.
-TEST_F(TbFaultTest, CacheThatCannotBeAllocated) {
-    const unsigned long sizes[] = {1ul << 43, (1ul << 44) + 1, ~0ul};
+// A cache beyond the largest is cut to it; the memory is taken from the system as it is used, so the
+// wrapper starts at once and the tables answer right.
+TEST_F(TbFaultTest, CacheBeyondTheLargestIsCut) {
+    const unsigned long sizes[] = {EGTBProbe::MAX_CACHE_MEGABYTES + 1, 1ul << 43, ~0ul};
     for (unsigned long megabytes : sizes) {
         SCOPED_TRACE(megabytes);
-        testing::internal::CaptureStderr();
         std::string printed;
         EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), megabytes, &printed);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(printed, "");
-        EXPECT_NE(errors.find("Out of memory error: "), std::string::npos) << errors;
-        EXPECT_EQ(probe->menCount, 0);
-        Position pos;
-        pos.SetPosition("8/8/8/4k3/8/8/8/3QK3 w - -");
-        int score = 5;
-        EXPECT_FALSE(probe->DoEGTBProbe(pos, score));
-        EXPECT_EQ(score, 5);
+        EXPECT_EQ(printed, "Egtbs initializated(3)\nEgtb cache size 1024M\n");
+        EXPECT_EQ(probe->cacheMegabytes, EGTBProbe::MAX_CACHE_MEGABYTES);
+        EXPECT_EQ(probe->menCount, 3);
+        for (size_t i = 0; i < samples.size(); i += 10) {
+            Position pos;
+            pos.SetPosition(samples[i].fen.c_str());
+            int score = 0;
+            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
+            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
+        }
         delete probe;
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space of this test program now, in bytes.
+unsigned long long AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    unsigned long long kb = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kb) break;
+    return kb * 1024;
+}
+
+// Memory that cannot be had, under a limit of the address space: a cache asked for at the start is
+// halved until it can be had and the size in use is told; a larger one asked for later leaves the working
+// cache in use. The tables stay on and answer right throughout.
+TEST_F(TbFaultTest, CacheThatCannotBeHad) {
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    auto probeRight = [this](EGTBProbe* probe) {
+        EXPECT_EQ(probe->menCount, 3);
+        for (size_t i = 0; i < samples.size(); i += 10) {
+            Position pos;
+            pos.SetPosition(samples[i].fen.c_str());
+            int score = 0;
+            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
+            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
+        }
+    };
+    rlimit tight = saved;
+    tight.rlim_cur = AddressSpaceInUse() + (600ull << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    std::string printed;
+    EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), 1024, &printed);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_GT(probe->cacheMegabytes, 0ul) << printed;
+    EXPECT_LT(probe->cacheMegabytes, 600ul);
+    const std::string size = std::to_string(probe->cacheMegabytes);
+    EXPECT_NE(printed.find("Egtb cache of 1024M not available, "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Egtb cache size " + size + "M\n"), std::string::npos) << printed;
+    probeRight(probe);
+    delete probe;
+
+    // A working cache of 8 megabytes is kept when 1024 cannot be had.
+    egtbProbe = tbtest::MakeProbe(tbtest::PackageDir(4), 8);
+    tight.rlim_cur = AddressSpaceInUse() + (100ull << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    testing::internal::CaptureStdout();
+    EGTBProbe::Restart(tbtest::PackageDir(4).c_str(), 1024, true);
+    printed = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_AS, &saved);
+    ASSERT_NE(egtbProbe, nullptr);
+    EXPECT_EQ(printed, "Egtb cache of 1024M not available, 8M kept\nEgtbs initializated(3)\nEgtb cache size 8M\n");
+    EXPECT_EQ(egtbProbe->cacheMegabytes, 8ul);
+    probeRight(egtbProbe);
+    delete egtbProbe;
+    egtbProbe = nullptr;
+}
+#endif
 
 // A cache of 0 megabytes: the kit works without cache memory.
 TEST_F(TbFaultTest, NoCacheMemory) {

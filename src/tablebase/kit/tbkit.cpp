@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tablebase/kit/tbcheck.h"
+#include "tablebase/kit/tbfilecheck.h"
 #include "tablebase/kit/tblibrary.h"
 #include "tablebase/kit/tbresultcache.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int SCHEMES = 5;  // 0 uncompressed ".gtb", 1-4 ".gtb.cp1" ... ".gtb.cp4"
 constexpr size_t NAME_ROOM = 32;
+constexpr size_t LIBRARY_ROOM = 4u << 20;  // what the library allocates besides its block cache, at most
 
 struct KitState {
     TbTable tables[TB_MAX_TABLES];
@@ -27,6 +30,10 @@ struct KitState {
     bool cacheOn = false;
     TbResultCache results;
     TbKitStats stats;
+    // Files of the scheme used that do not match their own header, left out by the last start.
+    int damagedCount = 0;
+    char damagedFile[TB_MAX_TABLES][NAME_ROOM];
+    char damagedWhy[TB_MAX_TABLES][128];
 };
 KitState kit;
 
@@ -65,8 +72,21 @@ int ScanDirectory(const char* path) {
     int best = 0;
     for (int s = 1; s < SCHEMES; ++s)
         if (counts[s] >= counts[best]) best = s;
-    kit.count = counts[best];
-    for (int i = 0; i < kit.count; ++i) kit.tables[i] = found[best][i];
+    // Only the files whose blocks are all there (by their own header) are used.
+    kit.count = 0;
+    for (int i = 0; i < counts[best]; ++i) {
+        char file[NAME_ROOM], full[tb_MAXPATHLEN + NAME_ROOM];
+        std::snprintf(file, sizeof file, best ? "%s.gtb.cp%d" : "%s.gtb", found[best][i].name, best);
+        std::snprintf(full, sizeof full, "%s/%s", path, file);
+        char why[128];
+        if (TbFileMatchesHeader(full, why, sizeof why)) {
+            kit.tables[kit.count++] = found[best][i];
+        } else if (kit.damagedCount < TB_MAX_TABLES) {
+            std::snprintf(kit.damagedFile[kit.damagedCount], NAME_ROOM, "%s", file);
+            std::snprintf(kit.damagedWhy[kit.damagedCount], sizeof kit.damagedWhy[0], "%s", why);
+            ++kit.damagedCount;
+        }
+    }
     return kit.count ? best : -1;
 }
 
@@ -98,13 +118,19 @@ int IInitializeTb(const char* path) {
     return men;
 }
 
-int FTbSetCacheSize(void* memory, size_t bytes) {
+int FTbSetCacheSize(void* memory, size_t bytes, bool zeroed) {
     if (!kit.libraryOn) return 0;
-    // The cache size is the whole budget: half of the memory handed in holds the probe results, and the
-    // library's block cache, which it allocates itself, gets the other half.
+    // The cache size is the whole budget: the memory handed in (half of it) holds the probe results, and
+    // the library's block cache, which it allocates itself, gets the other half.
     const size_t resultBytes = bytes / 2;
-    kit.results.Attach(memory, resultBytes);
+    kit.results.Attach(memory, resultBytes, zeroed);
     if (kit.cacheOn) tbcache_done();
+    kit.cacheOn = false;
+    // The library says yes even when it could not take its memory, and then answers no probe again: the
+    // memory is tried here first (with room for its small allocations).
+    void* trial = std::malloc(bytes - resultBytes + LIBRARY_ROOM);
+    if (trial == nullptr) return 0;
+    std::free(trial);
     kit.cacheOn = tbcache_init(bytes - resultBytes, 0) != 0;
     return kit.cacheOn;
 }
@@ -154,9 +180,13 @@ void TbCloseAll() {
     kit.count = 0;
     kit.scheme = -1;
     kit.stats = TbKitStats();
+    kit.damagedCount = 0;
 }
 
 TbKitStats TbStats() { return kit.stats; }
+int TbDamagedCount() { return kit.damagedCount; }
+const char* TbDamagedFile(int i) { return i >= 0 && i < kit.damagedCount ? kit.damagedFile[i] : ""; }
+const char* TbDamagedWhy(int i) { return i >= 0 && i < kit.damagedCount ? kit.damagedWhy[i] : ""; }
 int TbScheme() { return kit.scheme; }
 int TbTableCount() { return kit.count; }
 const TbTable* TbTableAt(int table) { return table >= 1 && table <= kit.count ? &kit.tables[table - 1] : nullptr; }
