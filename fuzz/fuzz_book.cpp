@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes as a book file of either kind. The game's way through it (choose a book move,
 // check it, play it, follow it), the checker and one insertion must end without a fault whatever the file
 // holds. An input whose first byte is odd is written with its 16-byte entries sorted by key, so that it
-// reaches the PolyGlot book's lookup too; a PolyGlot file must come out of it unchanged.
+// reaches the PolyGlot book's lookup too; a PolyGlot file must come out of it unchanged. One whose first byte
+// is 2 modulo 4 follows a root node of this engine's own whose one entry, e2e4, leads to the input's bytes, so
+// that those are read, followed, checked and written into as the book's nodes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   [](const std::string& a, const std::string& b) { return std::memcmp(a.data(), b.data(), 8) < 0; });
         content.clear();
         for (const std::string& e : entries) content += e;
+    }
+    if (size && (data[0] & 3) == 2) {
+        std::string root(97, 0);
+        for (int k = 0; k < 8; ++k) {
+            root[1 + 12 * k] = static_cast<char>(255);
+            for (int i = 4; i < 8; ++i) root[1 + 12 * k + i] = static_cast<char>(255);
+        }
+        root[0] = 1;
+        root[1] = 0x0C;  // e2e4: the pawn of slot 12 to square 28
+        root[2] = 0x1C;
+        root[5] = 97;
+        root[6] = root[7] = root[8] = 0;
+        content = root + content;
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

@@ -81,6 +81,12 @@ public:
     void StopST();
     void Analyze(int depthLimit);
     void Ponder(int depthLimit);
+    // The opponent's move text is the one the running ponder search predicted.
+    bool IsPonderHit(const char* text) const;
+    // The opponent played the predicted move: the ponder search goes on as the search for the engine's
+    // reply, for timeMs from now; then the opponent's move is played (result: PlayMove's result) and move
+    // gets the reply (NOMOVE when the search left none). 1 when a line ended the search without a move.
+    int PonderHit(const char* text, int timeMs, int& result, Move& move);
     // With the strength control on, limits the prepared search's nodes and sets its root moves' random
     // bonus for the level asked (after InitSearch; nothing when it is off).
     void LimitStrength();

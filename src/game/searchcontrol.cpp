@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "book/book.h"
@@ -202,6 +203,36 @@ void Game::Ponder(int depthLimit) {
     if (!IsLegalMove(predicted)) return;
     position.MoveToStringLong(predicted, ponderText);
     pondering = Launch(&SearchTree::PonderThread);
+}
+
+bool Game::IsPonderHit(const char* text) const {
+    if (!pondering) return false;
+    const size_t n = std::strlen(ponderText);
+    return n > 0 && std::strncmp(text, ponderText, n) == 0 && (text[n] == 0 || text[n] == '\n' || text[n] == ' ');
+}
+
+int Game::PonderHit(const char* text, int timeMs, int& result, Move& move) {
+    // No new iteration after the soft time of the move, counted from the start of the pondering.
+    const int softTime = softTimeForMove >= 0 ? softTimeForMove : static_cast<int>((2 * static_cast<int64_t>(timeMs)) / 3);
+    softTimeForMove = -1;
+    searchtree.ponderHitMs = softTime < 0 ? 0 : softTime;
+    const int64_t begin = NowMs();
+    const int abandoned = timeMs >= 1 ? WaitForSearch(timeMs) : 0;
+    Join();
+    lastSearchMs = NowMs() - begin;
+    move = searchtree.bestMove;
+    result = PlayMove(text);
+    if (result != PLAY_ON || abandoned) {
+        move = NOMOVE;
+        return abandoned;
+    }
+    if (!IsLegalMove(move)) {
+        move = NOMOVE;
+        return 0;
+    }
+    scores[ply] = searchtree.bestScore;
+    if (ply + 1 < MAX_GAME_PLY) scores[ply + 1] = searchtree.bestScore;
+    return 0;
 }
 
 void Game::Perft(int depth) {

@@ -98,6 +98,12 @@ public:
 
     // The engine thinks and plays its move for the side to move; the move text is left in line.
     void EngineTurn(char* line);
+    // The opponent played the move the ponder search predicted: that search goes on as the search for the
+    // reply (a fresh search when it left no move).
+    void PonderHitTurn(char* line);
+    // Plays and prints the engine's move found for the turn that began at begin with timeMs to search, and
+    // starts pondering.
+    void PlayOwnMove(Move move, char* line, int64_t begin, int timeMs);
     // What a line read while the engine thinks on its own move does to that search.
     enum BusyAction {
         BUSY_DONE,     // carried out at once; the search goes on

@@ -28,7 +28,8 @@ void EndUciSearch(const OptionTable::Change& c) {
 void RestartTablebasesUci(const InOut& io) {
     EGTBProbe::Restart(io.egtbPath, io.egtbCacheSize, false);
     if (egtbProbe) EGTBProbe::PrintDamaged("info string ");
-    if (egtbProbe) Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, io.egtbCacheSize);
+    if (egtbProbe)
+        Uci::InfoString("Egtbs initializated(%d), cache %luM", egtbProbe->menCount, egtbProbe->cacheMegabytes);
 }
 
 void OpenBookXboard(const InOut& io) {
@@ -117,7 +118,7 @@ const OptionTable::Row OptionTable::kRows[] = {
          if (c.source == FROM_XBOARD) c.io.tablebasesPending = true;
          if (c.source == FROM_UCI) RestartTablebasesUci(c.io);
      }},
-    {"EGTB_CACHE_SIZE", "Tablebase_Cache_MB", "Tablebase Cache MB", "GaviotaTbCache", SPIN, 8, 1, 65536, "megabytes",
+    {"EGTB_CACHE_SIZE", "Tablebase_Cache_MB", "Tablebase Cache MB", "GaviotaTbCache", SPIN, 8, 1, EGTBProbe::MAX_CACHE_MEGABYTES, "megabytes",
      [](const InOut& io, long long& n, const char*&) { n = static_cast<long long>(io.egtbCacheSize); },
      [](const Change& c) {
          EndUciSearch(c);

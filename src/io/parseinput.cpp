@@ -123,6 +123,11 @@ void InOut::Execute(char* line) {
         return;
     }
     if (c->stopsThread && game) {
+        // Under "nps" a move's time is counted in nodes, which the ponder search did not count: searched afresh.
+        if (c->handler == &InOut::OpponentMove && mode == MODE_NORMAL && nodeRate == 0 && game->IsPonderHit(line)) {
+            PonderHitTurn(line);
+            return;
+        }
         game->StopST();
         ApplyPendingSettings();
     }

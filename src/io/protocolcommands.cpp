@@ -76,6 +76,37 @@ void InOut::EngineTurn(char* line) {
         lastScore = game->scores[searchedPly];
         lastScorePly = searchedPly;
     }
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PonderHitTurn(char* line) {
+    const int64_t begin = lineTime;
+    if (clockSinceTurn && lastTurnClock >= 0) {
+        const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
+    }
+    lastTurnClock = -1;
+    const int timeMs = game->TimeStrategy(timeLeft);
+    int result = PLAY_ON;
+    Move move = NOMOVE;
+    const int abandoned = game->PonderHit(line, timeMs, result, move);
+    ApplyPendingSettings();
+    if (result != PLAY_ON) {
+        InputMoveError(result, line);
+        return;
+    }
+    if (abandoned) return;
+    // A ponder search that left no move for the reply: a search of its own.
+    if (IsNoMove(move)) {
+        EngineTurn(line);
+        return;
+    }
+    lastScore = game->scores[game->ply];
+    lastScorePly = game->ply;
+    PlayOwnMove(move, line, begin, timeMs);
+}
+
+void InOut::PlayOwnMove(Move move, char* line, int64_t begin, int timeMs) {
     game->position.MoveToStringLong(move, line);
     const int result = game->PlayMove(move);
     std::printf("move %s\n", line);

@@ -87,7 +87,8 @@ void SearchTree::MultiPvIteration(int sign, int flags) {
     int found = 0;
     for (multiIndex = 0; multiIndex < multiPv; ++multiIndex) {
         PvSlot& slot = pvSlots[multiIndex];
-        bestMove = NOMOVE;
+        // Line 1 keeps the best move so far, as a one-line search does; a later line must find its own.
+        if (multiIndex > 0) bestMove = NOMOVE;
         WindowSearch(sign, slot.score, flags);
         if (Stopping() || IsNoMove(bestMove)) break;
         slot.move = bestMove;
@@ -161,7 +162,9 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     const bool restricted = rootFilterCount > 0 || rootNoise > 0;
     // Several lines need every line searched; lines after the first are not the position's result.
     const bool store = !restricted && multiIndex == 0;
-    if (e && !restricted && multiPv == 1 && EntryDepth(&found) >= depth) {
+    // With helper threads the root entry is often theirs: the searching thread searches its root anyway, so
+    // that its iterations print their lines (the moves below it come from the table at once).
+    if (e && !restricted && multiPv == 1 && helpers == nullptr && EntryDepth(&found) >= depth) {
         const uint32_t type = EntryType(&found);
         if (type == HASH_EXACT && pos.IsPseudoLegal(EntryMove(&found))) {
             bestScore = found.score;
@@ -301,7 +304,9 @@ void SearchTree::PonderMain() {
         const bool helped = searchPool.Start(*this);
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
-            const bool finished = stop || IsMate(bestScore);
+            // After a ponder hit the time rule of play applies, the time pondered counted as thinking done.
+            const int hit = ponderHitMs.load(std::memory_order_relaxed);
+            const bool finished = stop || IsMate(bestScore) || (hit >= 0 && iterDepth > stopDepth && NowMs() - startTime > hit);
             ++iterDepth;
             if (finished) break;
         }

@@ -11,6 +11,7 @@
 #include "board/replist.h"
 #include "eval/pawnhashtable.h"
 #include "search/searchtree.h"
+#include "search/settings.h"
 
 SearchPool searchPool;
 
@@ -52,7 +53,7 @@ void SearchPool::SetThreads(int count) {
     if (count < 1) count = 1;
     if (count > MAX_THREADS) count = MAX_THREADS;
     std::unique_lock<std::mutex> lock(mutex);
-    if (busy) {
+    if (busy || resizing) {
         pendingThreads = count;
         return;
     }
@@ -61,6 +62,8 @@ void SearchPool::SetThreads(int count) {
 }
 
 void SearchPool::Resize(std::unique_lock<std::mutex>& lock, int count) {
+    // The lock is let go while the old threads end: a search that starts meanwhile waits for the new ones.
+    resizing = true;
     quitting = true;
     lock.unlock();
     wake.notify_all();
@@ -90,6 +93,8 @@ void SearchPool::Resize(std::unique_lock<std::mutex>& lock, int count) {
         started = i + 1;
     }
     threads = started;
+    resizing = false;
+    idle.notify_all();
     if (started < count) std::printf("Only %d of %d search threads could be started\n", started, count);
 }
 
@@ -108,6 +113,7 @@ void SearchPool::Work(Helper* helper) {
 
 bool SearchPool::Start(SearchTree& master) {
     std::unique_lock<std::mutex> lock(mutex);
+    idle.wait(lock, [&] { return !resizing; });
     if (busy) return false;
     if (pendingThreads > 0) {
         const int count = pendingThreads;
@@ -115,6 +121,8 @@ bool SearchPool::Start(SearchTree& master) {
         if (count != threads) Resize(lock, count);
     }
     if (threads <= 1) return false;
+    // A limited strength is measured on one thread's search.
+    if (settings.limitStrength && settings.elo < SearchSettings::MAX_ELO) return false;
     busy = true;
     const PawnHashTable* shared = pawnHashTable;
     const uint32_t pawnCount = shared ? shared->count : 0;

@@ -50,6 +50,7 @@ private:
     uint64_t generation = 0;  // counts the searches the helpers were started on
     int running = 0;          // helpers still working on the current generation
     bool busy = false;        // a search has the helpers
+    bool resizing = false;    // the helpers are being replaced (the lock is let go meanwhile)
     bool quitting = false;
 };
 

@@ -17,6 +17,7 @@ void SearchTree::InitSearch(Position* pos, RepList* reps, int fiftyCount, int pl
     stopDepth = 3;
     softTime = static_cast<int>((2 * static_cast<int64_t>(timeMs)) / 3);
     stop = 0;
+    ponderHitMs = -1;
     rootFilterCount = 0;
     endOnMate = true;
     multiPv = 1;

@@ -1,9 +1,10 @@
 #include "tablebase/egtbprobe.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
-#include <new>
 
 #include "tablebase/kit/tbkit.h"
 
@@ -25,29 +26,84 @@ int FirstEntry(int type) {
 }
 }  // namespace
 
+char* EGTBProbe::Take(unsigned long megabytes) {
+    // Zeroed memory from the system, touched only as the cache fills; the kit's half of the cache (the
+    // library takes the other half itself).
+    return megabytes ? static_cast<char*>(std::calloc(megabytes, MEGABYTE / 2)) : nullptr;
+}
+
+unsigned long EGTBProbe::Allocate(unsigned long megabytes, char*& memory) {
+    unsigned long size = megabytes < MAX_CACHE_MEGABYTES ? megabytes : MAX_CACHE_MEGABYTES;
+    memory = nullptr;
+    while (size > 0 && (memory = Take(size)) == nullptr) size /= 2;
+    return memory ? size : 0;
+}
+
 EGTBProbe::EGTBProbe(const char* path, unsigned long megabytes, bool report) {
-    if (megabytes <= SIZE_MAX / MEGABYTE) cache = new (std::nothrow) char[megabytes * MEGABYTE];
-    if (cache == nullptr) {
+    char* memory = nullptr;
+    const unsigned long size = Allocate(megabytes, memory);
+    if (megabytes > 0 && memory == nullptr) {
+        // Not even a megabyte: the tables work without a cache.
+        errno = ENOMEM;
         std::perror("Out of memory error");
-        return;
     }
+    Start(path, memory, size, true, report, megabytes < MAX_CACHE_MEGABYTES ? megabytes : MAX_CACHE_MEGABYTES);
+}
+
+EGTBProbe::EGTBProbe(const char* path, char* memory, unsigned long megabytes, bool zeroed, bool report,
+                     unsigned long wanted) {
+    Start(path, memory, megabytes, zeroed, report, wanted);
+}
+
+void EGTBProbe::Start(const char* path, char* memory, unsigned long megabytes, bool zeroed, bool report,
+                      unsigned long wanted) {
+    cache = memory;
+    cacheMegabytes = memory ? megabytes : 0;
     menCount = IInitializeTb(path);
     if (report) PrintDamaged(nullptr);
     if (report) std::printf("Egtbs initializated(%d)\n", menCount);
-    FTbSetCacheSize(cache, megabytes * MEGABYTE);
-    if (report) std::printf("Egtb cache size %luM\n", megabytes);
+    // The library takes its block cache itself: when it cannot, less of the memory is used.
+    while (!FTbSetCacheSize(cache, cacheMegabytes * MEGABYTE, zeroed) && menCount > 0 && cacheMegabytes > 1)
+        cacheMegabytes /= 2;
+    if (report && cacheMegabytes < wanted)
+        std::printf("Egtb cache of %luM not available, %luM used\n", wanted, cacheMegabytes);
+    if (report) std::printf("Egtb cache size %luM\n", cacheMegabytes);
 }
 
 void EGTBProbe::Restart(const char* path, unsigned long megabytes, bool report) {
+    // The new cache is taken while the old one is still held: when a larger one cannot be had, the working
+    // one is kept (cleared, for it holds answers of the old tables).
+    char* memory = nullptr;
+    unsigned long size = 0;
+    bool zeroed = true;
+    unsigned long wanted = 0;
+    if (path[0]) {
+        wanted = megabytes < MAX_CACHE_MEGABYTES ? megabytes : MAX_CACHE_MEGABYTES;
+        const unsigned long old = egtbProbe ? egtbProbe->cacheMegabytes : 0;
+        if (old > 0 && wanted > old) {
+            memory = Take(wanted);
+            size = memory ? wanted : 0;
+        } else {
+            size = Allocate(wanted, memory);
+        }
+        if (memory == nullptr && old > 0) {
+            memory = egtbProbe->cache;
+            egtbProbe->cache = nullptr;
+            size = old;
+            zeroed = false;
+            if (report) std::printf("Egtb cache of %luM not available, %luM kept\n", wanted, size);
+            wanted = size;
+        }
+    }
     // The kit holds one set of tables: the old probe lets go of them before the new one starts.
     delete egtbProbe;
     egtbProbe = nullptr;
-    if (path[0]) egtbProbe = new EGTBProbe(path, megabytes, report);
+    if (path[0]) egtbProbe = new EGTBProbe(path, memory, size, zeroed, report, wanted);
 }
 
 EGTBProbe::~EGTBProbe() {
-    if (cache) TbCloseAll();
-    delete[] cache;
+    TbCloseAll();
+    std::free(cache);
 }
 
 void EGTBProbe::PrintDamaged(const char* prefix) {

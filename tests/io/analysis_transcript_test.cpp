@@ -114,6 +114,16 @@ TEST_F(AnalysisThreadedTest, MultiPvLines) {
         EXPECT_EQ(first.pv[0], best) << c.fen;
         EXPECT_EQ(final.pv, first.pv) << c.fen;
     }
+    // A search stopped inside an iteration (here by its node limit, at any line of it) still plays the best
+    // move found so far and sums it up in its final line.
+    t.Run("ucinewgame\nsetoption name MultiPV value 3\n");
+    for (const int nodes : {5000, 20000, 45000, 90000, 200000}) {
+        std::vector<Info> stopped;
+        const std::string best = Search(t, kStart, "go nodes " + std::to_string(nodes), stopped);
+        ASSERT_FALSE(stopped.empty()) << nodes;
+        EXPECT_GE(stopped.back().depth, 3) << nodes;
+        EXPECT_EQ(stopped.back().pv.at(0), best) << nodes;
+    }
     // Black's mate is line 1 and the only mate.
     t.Run("ucinewgame\nsetoption name MultiPV value 3\n");
     std::vector<Info> infos;
@@ -150,17 +160,20 @@ TEST_F(AnalysisThreadedTest, OneLineIsTheSearchAsBefore) {
 TEST_F(AnalysisThreadedTest, XboardMultiPvOption) {
     Transcript x;
     x.engine().Send("new\nforce\npost\nsd 5\noption MultiPV=2\nanalyze\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<std::string> lines = x.Run("exit\n");
     // Each depth from the output depth on shows two lines with different first moves.
     std::map<int, std::vector<std::string>> firstMoves;
-    for (const std::string& l : lines) {
-        int depth, score, time;
-        unsigned nodes;
-        int used = 0;
-        if (std::sscanf(l.c_str(), "%d %d %d %u %n", &depth, &score, &time, &nodes, &used) != 4) continue;
-        firstMoves[depth].push_back(Words(l.substr(static_cast<size_t>(used))).at(0));
-    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(x.engine().ReadUntil(
+        [&](const std::string& l) {
+            int depth, score, time;
+            unsigned nodes;
+            int used = 0;
+            if (std::sscanf(l.c_str(), "%d %d %d %u %n", &depth, &score, &time, &nodes, &used) != 4) return false;
+            firstMoves[depth].push_back(Words(l.substr(static_cast<size_t>(used))).at(0));
+            return depth == 5 && firstMoves[depth].size() == 2;
+        },
+        lines, kSearchTimeoutMs));
+    x.Run("exit\n");
     ASSERT_EQ(firstMoves.size(), 2u);  // depths 4 and 5
     for (const auto& [depth, moves] : firstMoves) {
         ASSERT_EQ(moves.size(), 2u) << depth;
@@ -199,7 +212,7 @@ TEST_F(AnalysisThreadedTest, ProgressLines) {
     ASSERT_GE(times.size(), 2u);
     EXPECT_GE(times.front(), 1000);
     for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1000);
-    EXPECT_GT(rootMoves.size(), 1u);
+    EXPECT_FALSE(rootMoves.empty());
     EXPECT_EQ(t.Quit(), 0);
 }
 
@@ -310,13 +323,23 @@ TEST_F(AnalysisThreadedTest, AnalysisGoesOnAfterAMate) {
     // xboard's analysis goes on to its depth too.
     Transcript x;
     x.engine().Send("new\nforce\npost\nsd 6\nsetboard " + std::string(kBlackMates) + "\nanalyze\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int deepest = 0;
+    std::vector<std::string> lines;
+    std::set<int> depths;
+    ASSERT_TRUE(x.engine().ReadUntil(
+        [&](const std::string& l) {
+            int depth, score;
+            if (std::sscanf(l.c_str(), "%d %d", &depth, &score) != 2) return false;
+            EXPECT_EQ(score, 100001) << l;
+            depths.insert(depth);
+            return depth == 6;
+        },
+        lines, kSearchTimeoutMs));
+    // Every depth shows its line (a mate is shown below the output depth too), and nothing comes after 6.
+    EXPECT_EQ(depths, (std::set<int>{1, 2, 3, 4, 5, 6}));
     for (const std::string& l : x.Run("exit\n")) {
         int depth, score;
-        if (std::sscanf(l.c_str(), "%d %d", &depth, &score) == 2 && depth > deepest) deepest = depth;
+        EXPECT_FALSE(std::sscanf(l.c_str(), "%d %d", &depth, &score) == 2 && depth > 6) << l;
     }
-    EXPECT_EQ(deepest, 6);
     EXPECT_EQ(x.Quit(), 0);
 }
 

@@ -120,7 +120,8 @@ TEST(ConfigFileTest, OtherKeys) {
     EXPECT_EQ(s.bookLearning, 1);
     EXPECT_EQ(s.egtbCacheSize, 1u);
     EXPECT_EQ(s.debug, 1);
-    EXPECT_EQ(s.output, "# MINOUT -3 is out of range 0 to 64: 0 used\n# EGTB_CACHE_SIZE 0 is out of range 1 to 65536: 1 used\n");
+    EXPECT_EQ(s.output,
+              "# MINOUT -3 is out of range 0 to 64: 0 used\n# EGTB_CACHE_SIZE 0 is out of range 1 to 1024: 1 used\n");
     // "~/" is the home folder; a relative folder is read from the file's folder too.
     const char* home = std::getenv("HOME");
     s = Read("BOOK_PATH ~/b.bin\nEGTB_PATH ../tb\n");

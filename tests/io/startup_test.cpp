@@ -124,13 +124,13 @@ TEST(StartupTest, FeaturesBeforeTheEndOfInitialisation) {
               "feature ping=1 sigint=0 sigterm=0 memory=1 smp=1 nps=1 egt=\"gaviota\" variants=\"normal\" option=\"Book_File -file \" "
               "option=\"Book_File_2 -file \" "
               "option=\"Book_Learning -check 1\" option=\"Minimum_Output_Depth -spin 4 0 64\" "
-              "option=\"Tablebase_Path -path \" option=\"Tablebase_Cache_MB -spin 8 1 65536\" "
+              "option=\"Tablebase_Path -path \" option=\"Tablebase_Cache_MB -spin 8 1 1024\" "
               "option=\"Limit_Strength -check 0\" option=\"Elo -spin 2000 1000 2000\" option=\"MultiPV -spin 1 1 64\"");
     const std::string ini = "BOOK_PATH b.bin\nBOOKLEARNING 0\nEGTB_CACHE_SIZE 16\nMINOUT 2\n";
     Startup(&ini, {"b.bin"}, &features);
-    for (const char* option : {"option=\"Book_File -file b.bin\"", "option=\"Book_Learning -check 0\"",
-                               "option=\"Tablebase_Cache_MB -spin 16 1 65536\"",
-                               "option=\"Minimum_Output_Depth -spin 2 0 64\""})
+    for (const char* option :
+         {"option=\"Book_File -file b.bin\"", "option=\"Book_Learning -check 0\"",
+          "option=\"Tablebase_Cache_MB -spin 16 1 1024\"", "option=\"Minimum_Output_Depth -spin 2 0 64\""})
         EXPECT_NE(features.find(option), std::string::npos) << option << " in " << features;
 }
 

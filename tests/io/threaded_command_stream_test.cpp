@@ -22,11 +22,20 @@ TEST(ThreadedCommandStreamTest, RandomStreamsEndWithAPong) {
     for (int run = 0; run < 6; ++run) {
         Transcript t;
         std::string sent;
+        int counts = 0, starts = 0;
         const int n = 10 + static_cast<int>(random() % 20);
         for (int i = 0; i < n; ++i) {
             const std::string& w = words[random() % words.size()];
             sent += w + "|";
             t.engine().Send(w + "\n");
+            // A count that would never end stops only on a line that comes after it began: wait for its
+            // start (every count sent so far prints one), so that the lines behind it can end it.
+            if (w.rfind("perft", 0) == 0) ++counts;
+            if (w == "perft 25") {
+                std::vector<std::string> seen;
+                auto started = [&](const std::string& l) { return l == "Startintg perft..." && ++starts == counts; };
+                ASSERT_TRUE(t.engine().ReadUntil(started, seen, kMoveTimeoutMs));
+            }
             if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
         }
         SCOPED_TRACE(sent);

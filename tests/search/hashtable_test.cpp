@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "search_fixture.h"
 
@@ -235,3 +238,66 @@ TEST(TableAllocation, SmallerSizesThenNone) {
     EXPECT_EQ(none.err.rfind("Out of memory error: ", 0), 0u) << none.err;
 }
 #endif
+
+// A slot whose words come from two stores (as when two threads write it at once) is no hit; each store's
+// own words are.
+TEST_F(TableTest, SlotMixedFromTwoStoresIsNoHit) {
+    small->AddPosition(777, 0xabcdef01, 5, 120, 0x0c1c, HASH_EXACT, 16);
+    HashEntry* e = &small->entries[small->Index(777)];
+    const HashEntry older = *e;
+    small->AddPosition(777, 0xabcdef01, 9, -40, 0x0d2d, HASH_LOWER, 16);
+    const HashEntry newer = *e;
+    HashEntry found;
+    const struct {
+        uint32_t info;
+        int32_t score;
+        bool hit;
+    } mixes[] = {{newer.info, newer.score, true}, {older.info, older.score, false}, {newer.info, older.score, false},
+                 {older.info, newer.score, false}};
+    for (const auto& m : mixes) {
+        e->info = m.info;
+        e->score = m.score;
+        EXPECT_EQ(small->GetPosition(777, 0xabcdef01, 16, found) != nullptr, m.hit) << m.info << " " << m.score;
+    }
+    // The older store with its own check word is a hit again, with its own score and depth.
+    *e = older;
+    ASSERT_NE(small->GetPosition(777, 0xabcdef01, 16, found), nullptr);
+    EXPECT_EQ(found.score, 120);
+    EXPECT_EQ(EntryDepth(&found), 5);
+}
+
+// Four threads store and probe the same few slots at once: every hit gives the depth, score and move that
+// were stored together for its key, never words of another store.
+TEST(ThreadedHashTableTest, ConcurrentStoresNeverGiveATornHit) {
+    testing::internal::CaptureStdout();
+    HashTable table(4, false);
+    testing::internal::GetCapturedStdout();
+    // 64 keys in 4 slots (the same low halves, spread high halves), each stored with its own depth, score
+    // and move. Mixing words of two of them never passes the check for any of them (checked for these keys).
+    auto high = [](uint32_t k) { return 0x9E3779B9u * (k + 1); };
+    auto score = [](uint32_t k) { return static_cast<int>(k) * 37 - 1000; };
+    auto depth = [](uint32_t k) { return k % 60; };
+    auto move = [](uint32_t k) { return static_cast<Move>(k * 3 + 1); };
+    std::atomic<int> bad{0}, hits{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(100 + t);
+            HashEntry found;
+            for (int i = 0; i < 40000; ++i) {
+                const uint32_t low = rng() % 4, k = rng() % 64;
+                if (rng() % 2) {
+                    table.AddPosition(low, high(k), depth(k), score(k), move(k), HASH_EXACT, 0);
+                } else if (table.GetPosition(low, high(k), 0, found)) {
+                    ++hits;
+                    if (found.score != score(k) || static_cast<uint32_t>(EntryDepth(&found)) != depth(k) ||
+                        EntryMove(&found) != move(k))
+                        ++bad;
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GT(hits.load(), 0);
+}

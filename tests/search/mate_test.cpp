@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "search/searchpool.h"
 #include "search_fixture.h"
 
 namespace {
@@ -56,4 +57,43 @@ TEST_F(SearchTest, FindsMatesWithTrueDistancesAndMatingMoves) {
         EXPECT_LE(tree->iterDepth, 10);
     }
     EXPECT_GE(exact, 9);
+}
+
+namespace {
+
+// The same searches on four threads sharing the table.
+class ThreadedMateTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        searchPool.SetThreads(4);
+    }
+    void TearDown() override {
+        searchPool.SetThreads(1);
+        SearchTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// With helper threads feeding the table the searching thread may take its mate from their entries: the
+// distance must still be true for the move it plays, and that move must mate.
+TEST_F(ThreadedMateTest, FindsMatesWithTrueDistancesOnFourThreads) {
+    ASSERT_EQ(searchPool.Threads(), 4);
+    for (const MateCase& c : kMates) {
+        SCOPED_TRACE(c.fen);
+        hashTable->ResetHash();
+        tree->ResetKillersAndHistory();
+        Setup(c.fen);
+        Think(10);
+        ASSERT_GT(tree->bestScore, MATE_BOUND);
+        const int plies = MATE_SCORE - tree->bestScore;
+        const std::string best = Text(tree->bestMove);
+        auto it = std::find_if(c.moves.begin(), c.moves.end(), [&](const MateMove& m) { return best == m.move; });
+        ASSERT_TRUE(it != c.moves.end()) << "best move " << best << " does not mate";
+        EXPECT_GE(plies, 2 * it->mateIn - 1) << best;
+        // The helpers' nodes count in the total.
+        EXPECT_GT(tree->TotalNodes(), uint64_t{tree->nodes} + tree->qnodes);
+        EXPECT_EQ(tree->helpers, nullptr);  // stopped with the search
+    }
 }

@@ -49,10 +49,13 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
         {"HASH_SIZE 4\n", {}, false},
         {"HASH_SIZE 4\nEGTB_PATH " + dir + "\n", {"Egtbs initializated(3)", "Egtb cache size 8M"}, true},
         {"HASH_SIZE 4\nEGTB_PATH " + tbtest::PackageDir(1) + "\nEGTB_CACHE_SIZE 16\n",
-         {"Egtbs initializated(3)", "Egtb cache size 16M"}, true},
+         {"Egtbs initializated(3)", "Egtb cache size 16M"},
+         true},
         {"HASH_SIZE 4\nEGTB_PATH /nonexistent/tables\n", {"Egtbs initializated(0)", "Egtb cache size 8M"}, false},
-        // Too much cache: the error goes to standard error, and the engine starts and plays without tables.
-        {"HASH_SIZE 4\nEGTB_PATH " + dir + "\nEGTB_CACHE_SIZE 1000000000000\n", {}, false},
+        // Too much cache: cut to the largest, and the tables are used.
+        {"HASH_SIZE 4\nEGTB_PATH " + dir + "\nEGTB_CACHE_SIZE 1000000000000\n",
+         {"Egtbs initializated(3)", "Egtb cache size 1024M"},
+         true},
     };
     // An allocation too large must come back as a failure under AddressSanitizer too.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -63,7 +66,7 @@ TEST(TbEngineTest, StartupLinesAndEgtbThinkingLines) {
         EngineRun run = StartAndThink(c.ini);
         // A cache beyond its range is cut, in a comment line of its own.
         const auto note = std::find(run.startup.begin(), run.startup.end(),
-                                    "# EGTB_CACHE_SIZE 1000000000000 is out of range 1 to 65536: 65536 used");
+                                    "# EGTB_CACHE_SIZE 1000000000000 is out of range 1 to 1024: 1024 used");
         EXPECT_EQ(note != run.startup.end(), c.ini.find("1000000000000") != std::string::npos);
         if (note != run.startup.end()) run.startup.erase(note);
         ASSERT_GE(run.startup.size(), 6u);
@@ -103,7 +106,7 @@ TEST(TbEngineTest, TablesNamedByTheGuiOption) {
         return std::find(u.identification.begin(), u.identification.end(), l) != u.identification.end();
     };
     EXPECT_TRUE(has("option name GaviotaTbPath type string default <empty>"));
-    EXPECT_TRUE(has("option name GaviotaTbCache type spin default 8 min 1 max 65536"));
+    EXPECT_TRUE(has("option name GaviotaTbCache type spin default 8 min 1 max 1024"));
     EXPECT_EQ(u.Run("setoption name GaviotaTbCache value 4\nsetoption name GaviotaTbPath value " + dir + "\n"),
               (std::vector<std::string>{"info string Egtbs initializated(3), cache 4M"}));
     u.engine().Send("position fen " + krk + "\ngo depth 5\n");

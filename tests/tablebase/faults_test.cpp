@@ -1,6 +1,7 @@
 // Damaged set-ups never crash the engine: missing or unreadable directories, no tables, zero-length,
 // truncated and corrupted files, a path too long for the library, cache memory that cannot be had.
 // Each ends with men count 0 or with probes that are declined (or answered right), and the wrapper in use.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,27 +237,85 @@ TEST_F(TbFaultTest, MixedSchemesUseTheLargerSet) {
     EXPECT_EQ(answered, static_cast<int>(samples.size()));
 }
 
-// Cache memory that cannot be had: the error goes through perror, no tablebase line is printed, the men
-// count is 0 so the search never probes, and the wrapper can still be asked and deleted.
-TEST_F(TbFaultTest, CacheThatCannotBeAllocated) {
-    const unsigned long sizes[] = {1ul << 43, (1ul << 44) + 1, ~0ul};
+// A cache beyond the largest is cut to it; the memory is taken from the system as it is used, so the
+// wrapper starts at once and the tables answer right.
+TEST_F(TbFaultTest, CacheBeyondTheLargestIsCut) {
+    const unsigned long sizes[] = {EGTBProbe::MAX_CACHE_MEGABYTES + 1, 1ul << 43, ~0ul};
     for (unsigned long megabytes : sizes) {
         SCOPED_TRACE(megabytes);
-        testing::internal::CaptureStderr();
         std::string printed;
         EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), megabytes, &printed);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(printed, "");
-        EXPECT_NE(errors.find("Out of memory error: "), std::string::npos) << errors;
-        EXPECT_EQ(probe->menCount, 0);
-        Position pos;
-        pos.SetPosition("8/8/8/4k3/8/8/8/3QK3 w - -");
-        int score = 5;
-        EXPECT_FALSE(probe->DoEGTBProbe(pos, score));
-        EXPECT_EQ(score, 5);
+        EXPECT_EQ(printed, "Egtbs initializated(3)\nEgtb cache size 1024M\n");
+        EXPECT_EQ(probe->cacheMegabytes, EGTBProbe::MAX_CACHE_MEGABYTES);
+        EXPECT_EQ(probe->menCount, 3);
+        for (size_t i = 0; i < samples.size(); i += 10) {
+            Position pos;
+            pos.SetPosition(samples[i].fen.c_str());
+            int score = 0;
+            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
+            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
+        }
         delete probe;
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space of this test program now, in bytes.
+unsigned long long AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    unsigned long long kb = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kb) break;
+    return kb * 1024;
+}
+
+// Memory that cannot be had, under a limit of the address space: a cache asked for at the start is
+// halved until it can be had and the size in use is told; a larger one asked for later leaves the working
+// cache in use. The tables stay on and answer right throughout.
+TEST_F(TbFaultTest, CacheThatCannotBeHad) {
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    auto probeRight = [this](EGTBProbe* probe) {
+        EXPECT_EQ(probe->menCount, 3);
+        for (size_t i = 0; i < samples.size(); i += 10) {
+            Position pos;
+            pos.SetPosition(samples[i].fen.c_str());
+            int score = 0;
+            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
+            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
+        }
+    };
+    rlimit tight = saved;
+    tight.rlim_cur = AddressSpaceInUse() + (600ull << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    std::string printed;
+    EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), 1024, &printed);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_GT(probe->cacheMegabytes, 0ul) << printed;
+    EXPECT_LT(probe->cacheMegabytes, 600ul);
+    const std::string size = std::to_string(probe->cacheMegabytes);
+    EXPECT_NE(printed.find("Egtb cache of 1024M not available, "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Egtb cache size " + size + "M\n"), std::string::npos) << printed;
+    probeRight(probe);
+    delete probe;
+
+    // A working cache of 8 megabytes is kept when 1024 cannot be had.
+    egtbProbe = tbtest::MakeProbe(tbtest::PackageDir(4), 8);
+    tight.rlim_cur = AddressSpaceInUse() + (100ull << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    testing::internal::CaptureStdout();
+    EGTBProbe::Restart(tbtest::PackageDir(4).c_str(), 1024, true);
+    printed = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_AS, &saved);
+    ASSERT_NE(egtbProbe, nullptr);
+    EXPECT_EQ(printed, "Egtb cache of 1024M not available, 8M kept\nEgtbs initializated(3)\nEgtb cache size 8M\n");
+    EXPECT_EQ(egtbProbe->cacheMegabytes, 8ul);
+    probeRight(egtbProbe);
+    delete egtbProbe;
+    egtbProbe = nullptr;
+}
+#endif
 
 // A cache of 0 megabytes: the kit works without cache memory.
 TEST_F(TbFaultTest, NoCacheMemory) {

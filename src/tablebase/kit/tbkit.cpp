@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tablebase/kit/tbcheck.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int SCHEMES = 5;  // 0 uncompressed ".gtb", 1-4 ".gtb.cp1" ... ".gtb.cp4"
 constexpr size_t NAME_ROOM = 32;
+constexpr size_t LIBRARY_ROOM = 4u << 20;  // what the library allocates besides its block cache, at most
 
 struct KitState {
     TbTable tables[TB_MAX_TABLES];
@@ -116,13 +118,19 @@ int IInitializeTb(const char* path) {
     return men;
 }
 
-int FTbSetCacheSize(void* memory, size_t bytes) {
+int FTbSetCacheSize(void* memory, size_t bytes, bool zeroed) {
     if (!kit.libraryOn) return 0;
-    // The cache size is the whole budget: half of the memory handed in holds the probe results, and the
-    // library's block cache, which it allocates itself, gets the other half.
+    // The cache size is the whole budget: the memory handed in (half of it) holds the probe results, and
+    // the library's block cache, which it allocates itself, gets the other half.
     const size_t resultBytes = bytes / 2;
-    kit.results.Attach(memory, resultBytes);
+    kit.results.Attach(memory, resultBytes, zeroed);
     if (kit.cacheOn) tbcache_done();
+    kit.cacheOn = false;
+    // The library says yes even when it could not take its memory, and then answers no probe again: the
+    // memory is tried here first (with room for its small allocations).
+    void* trial = std::malloc(bytes - resultBytes + LIBRARY_ROOM);
+    if (trial == nullptr) return 0;
+    std::free(trial);
     kit.cacheOn = tbcache_init(bytes - resultBytes, 0) != 0;
     return kit.cacheOn;
 }

@@ -16,10 +16,12 @@ constexpr int TB_BYTE_NO_RESULT = 127;
 // Opens the tables of the directory; returns the men count of the largest usable table, 0 if none.
 // A second call starts again from nothing.
 int IInitializeTb(const char* path);
-// Hands the kit cache memory of the given size (the memory stays the caller's until TbCloseAll): half of
-// it holds probe results, and the library allocates a block cache of the other half, so the size is the whole.
-// Returns non-zero when the library's block cache could be set up as well.
-int FTbSetCacheSize(void* memory, size_t bytes);
+// Gives the kit a cache of the given size: the memory handed in (the caller's until TbCloseAll) holds probe
+// results in its first bytes / 2 bytes, which is all it needs to have, and the library allocates a block
+// cache of the other half itself, so the size is the whole.
+// Returns non-zero when the library's block cache could be set up as well. Memory known to hold only zero
+// bytes (zeroed) is not written before it is used.
+int FTbSetCacheSize(void* memory, size_t bytes, bool zeroed = false);
 // Table number for the ten piece counters: positive for the material as it stands, negative when only
 // the table with the colours exchanged exists, 0 when there is none.
 int IDescFindFromCounters(const int* counters);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void TbResultCache::Attach(void* memory, size_t bytes) {
+void TbResultCache::Attach(void* memory, size_t bytes, bool zeroed) {
     Detach();
     const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
     const uintptr_t aligned = (address + alignof(Slot) - 1) & ~static_cast<uintptr_t>(alignof(Slot) - 1);
@@ -10,7 +10,7 @@ void TbResultCache::Attach(void* memory, size_t bytes) {
     uint64_t count = 1;
     while (count * 2 * sizeof(Slot) <= bytes - (aligned - address)) count *= 2;
     slots = reinterpret_cast<Slot*>(aligned);
-    std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
+    if (!zeroed) std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
     mask = count - 1;
 }
 

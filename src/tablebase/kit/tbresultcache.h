@@ -19,8 +19,8 @@ public:
     virtual ~TbResultCache() {}
 
     // Takes memory of the given size for the slots (the largest power of two that fits); less than one
-    // slot leaves the cache off. The memory stays the caller's.
-    void Attach(void* memory, size_t bytes);
+    // slot leaves the cache off. The memory stays the caller's; it is cleared unless it is zeroed already.
+    void Attach(void* memory, size_t bytes, bool zeroed = false);
     void Detach();
     bool Find(int table, int side, INDEX index, int& value) const;
     void Store(int table, int side, INDEX index, int value);
