@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Speed of this tree against an earlier commit, measured side by side in one run on one pinned core:
-#   - nodes per second of "kelvane bench DEPTH" (the two binaries in turn, RUNS runs each; the node counts
-#     must agree, or the comparison is void);
+#   - nodes per second of "kelvane bench DEPTH" (the two binaries in turn, RUNS runs each; node counts that
+#     differ are shown: the trees are then not the same, for instance when a change of the search lies between);
 #   - perft leaves per second against stockfish's "go perft" on the same positions and depths.
 # Usage: scripts/speed_compare.sh [BASE_COMMIT] [DEPTH] [RUNS]   (defaults 9cced65, 8, 5)
 # Environment: CPU (the core to pin to, default 2), SKIP_BUILD=1 (use the binaries built last time),
@@ -37,11 +37,7 @@ old_rates=() new_rates=()
 for ((i = 1; i <= runs; ++i)); do
   read -r on orate < <(bench "$old")
   read -r nn nrate < <(bench "$new")
-  if [ "$on" != "$nn" ]; then
-    echo "FAIL: node counts differ: base $on, new $nn"
-    exit 1
-  fi
-  echo "  run $i: nodes $nn  base $orate nps  new $nrate nps"
+  echo "  run $i: nodes base $on new $nn  base $orate nps  new $nrate nps"
   old_rates+=("$orate") new_rates+=("$nrate")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }

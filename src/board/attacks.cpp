@@ -87,6 +87,22 @@ int Position::Attacks(int sq, int colour) const {
     return word;
 }
 
+Bitboard Position::Pinned(int colour) const {
+    const int k = KingSquare(colour);
+    const Bitboard* opp = pieces(colour ^ 1);
+    const Bitboard own = pieces(colour)[0];
+    const Bitboard occ = Occupied();
+    Bitboard sliders = ((opp[ROOK] | opp[QUEEN]) & rooklines[k]) | ((opp[BISHOP] | opp[QUEEN]) & bishoplines[k]);
+    Bitboard pinned = 0;
+    while (sliders) {
+        const int sq = LowestSquare(sliders);
+        sliders &= sliders - 1;
+        const Bitboard between = betweenmask[k][sq] & occ;
+        if (between && !(between & (between - 1)) && (between & own)) pinned |= between;
+    }
+    return pinned;
+}
+
 int Position::IsPseudoLegal(Move move) const {
     if (IsNoMove(move)) return 0;
     const int low = MoveLow(move);

@@ -279,6 +279,7 @@ int Position::MakeMoveT(MoveStruct& r) {
         flags = MakeCastle<S>(*this, IsKingsideCastling(low));
     side = S ^ 1;
     code = ~code;
+    BOARD_ASSERT(*this);
     return flags;
 }
 
@@ -299,6 +300,7 @@ void Position::UndoMoveT(const MoveStruct& r) {
     else
         UndoCastle<S>(*this, IsKingsideCastling(low));
     side = S;
+    BOARD_ASSERT(*this);
 }
 
 int Position::MakeMove(MoveStruct& record) {
@@ -321,6 +323,7 @@ void Position::MakeNullMove(MoveStruct& record) {
     }
     side ^= 1;
     code = ~code;
+    BOARD_ASSERT(*this);
 }
 
 uint64_t Position::KeyAfter(Move move) const {
@@ -370,4 +373,18 @@ uint64_t Position::KeyAfter(Move move) const {
     for (int i = 0; lost; ++i, lost >>= 1)
         if (lost & 1) key ^= castlezobrist[i];
     return ~key;
+}
+
+uint32_t Position::PawnKeyAfter(Move move) const {
+    const int low = MoveLow(move);
+    if (IsCastling(low)) return pawncode;
+    const int s = side, o = side ^ 1;
+    const int to = MoveTo(move);
+    const int from = squares(s)[SlotOf(low)];
+    if (IsEnPassant(low)) return pawncode ^ pawnzobrist[from] ^ pawnzobrist[to] ^ pawnzobrist[s == WHITE ? to - 8 : to + 8];
+    uint32_t key = pawncode;
+    if (pieces(o)[PAWN] & squaremask[to]) key ^= pawnzobrist[to];
+    if (IsPromotion(low)) return key ^ pawnzobrist[from];
+    if (types(s)[SlotOf(low)] == PAWN) key ^= pawnzobrist[from] ^ pawnzobrist[to];
+    return key;
 }

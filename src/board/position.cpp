@@ -246,3 +246,52 @@ bool Position::SameState(const Position& o) const {
     return std::memcmp(&wpieces[0], &o.wpieces[0],
                        reinterpret_cast<const char*>(&side + 1) - reinterpret_cast<const char*>(&wpieces[0])) == 0;
 }
+
+bool Position::CheckedAfterMove() const {
+    static thread_local unsigned calls = 0;
+    if ((wpieces[0] & bpieces[0]) != 0 || wtype[SLOT_KING] != KING || btype[SLOT_KING] != KING ||
+        board[wsquare[SLOT_KING]] != SLOT_KING || board[bsquare[SLOT_KING]] != SLOT_KING)
+        return false;
+    return (++calls & 15) != 0 || IsConsistent();
+}
+
+bool Position::IsConsistent() const {
+    Bitboard sets[2][7] = {};
+    int material[2] = {0, 0}, pawns[2] = {0, 0};
+    int slotOn[64];
+    for (int& s : slotOn) s = EMPTY;
+    for (int c = 0; c < 2; ++c) {
+        if (types(c)[SLOT_KING] != KING) return false;
+        for (int slot = SLOT_KING; slot < SLOTS; ++slot) {
+            const int t = types(c)[slot];
+            if (t >= EMPTY) continue;
+            const int sq = squares(c)[slot];
+            if (t < KING || t > QUEEN || sq < 0 || sq > 63 || slotOn[sq] != EMPTY || board[sq] != slot) return false;
+            slotOn[sq] = slot;
+            sets[c][0] |= squaremask[sq];
+            sets[c][t] |= squaremask[sq];
+            if (t == PAWN)
+                ++pawns[c];
+            else if (t != KING)
+                material[c] += piecevalue[t];
+        }
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        if (slotOn[sq] == EMPTY && board[sq] != EMPTY) return false;
+    // Square sq in bit 63 - sq: the bytes in reverse order, and the bits of each byte.
+    auto reversed = [](Bitboard b) {
+        b = ((b >> 1) & 0x5555555555555555ULL) | ((b & 0x5555555555555555ULL) << 1);
+        b = ((b >> 2) & 0x3333333333333333ULL) | ((b & 0x3333333333333333ULL) << 2);
+        b = ((b >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((b & 0x0F0F0F0F0F0F0F0FULL) << 4);
+        return __builtin_bswap64(b);
+    };
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 7; ++t)
+            if (pieces(c)[t] != sets[c][t] || piecesrev(c)[t] != reversed(sets[c][t])) return false;
+    if (wmaterial != material[WHITE] || bmaterial != material[BLACK] || wpmaterial != pawns[WHITE] ||
+        bpmaterial != pawns[BLACK])
+        return false;
+    Position fresh(*this);
+    fresh.ComputeKeys();
+    return fresh.code == code && fresh.pawncode == pawncode;
+}

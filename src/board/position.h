@@ -1,11 +1,20 @@
 // The board: piece lists and bitboards of both colours, castling and en-passant rights and the hash keys,
 // with FEN set-up, move text, move generation, make/unmake and the attack and legality queries.
 #pragma once
+#include <cassert>
 #include <cstdio>
 
 #include "board/bitboard.h"
 #include "board/movestruct.h"
 #include "board/types.h"
+
+// Asserts the board's invariants in builds with asserts (Debug and the sanitizer builds; KELVANE_NO_BOARD_ASSERT
+// leaves them out there too, to measure what they cost); nothing in Release.
+#if defined(NDEBUG) || defined(KELVANE_NO_BOARD_ASSERT)
+#define BOARD_ASSERT(position) ((void)0)
+#else
+#define BOARD_ASSERT(position) assert((position).CheckedAfterMove())
+#endif
 
 class Position {
 public:
@@ -74,6 +83,8 @@ public:
     // The key `code` will have after a pseudo-legal move, computed without making it (to prefetch the
     // move's table slot while the move is still being made).
     uint64_t KeyAfter(Move move) const;
+    // The same for the pawn key `pawncode`.
+    uint32_t PawnKeyAfter(Move move) const;
     // Makes record.move when it is legal here (pseudo-legal, and the mover's king is not left attacked) and
     // returns MakeMove's flags; otherwise the position stays as it was and the result is -1.
     int MakeIfLegal(MoveStruct& record);
@@ -86,6 +97,14 @@ public:
     int IsBlackAttacking(int sq) const;
     int IsAttackedBy(int sq, int colour) const { return colour == WHITE ? IsWhiteAttacking(sq) : IsBlackAttacking(sq); }
     int Attacks(int sq, int colour) const;
+    // The pieces of the colour standing alone between its king and an enemy slider on the slider's line.
+    Bitboard Pinned(int colour) const;
+    // A pseudo-legal ordinary move or promotion, not by the king, of a piece that is not pinned or stays on
+    // its pin line: made, it cannot leave the mover's king attacked unless that king already is.
+    static bool StaysCovered(int kingSquare, int from, int to, Bitboard pinned) {
+        return !(pinned & squaremask[from]) || (betweenmask[kingSquare][to] & squaremask[from]) ||
+               (betweenmask[kingSquare][from] & squaremask[to]);
+    }
     int IsPseudoLegal(Move move) const;
     int IsMoveChecking(Move move) const;
     // A pseudo-legal move does not leave the mover's king attacked: made, tested and taken back.
@@ -109,6 +128,13 @@ public:
 
     // Field-by-field equality, for tests and consistency checks.
     bool SameState(const Position& other) const;
+    // The invariants make and undo keep: the bitboards and the board agree with the piece lists, the material
+    // counters with the pieces, and the keys with a fresh computation.
+    bool IsConsistent() const;
+    // What BOARD_ASSERT asks after a move made or taken back: the cheap invariants every time, the whole check
+    // every sixteenth time on each thread (it costs as much as several moves; a fault of make or undo comes
+    // back with every move of its kind, so the sample finds it).
+    bool CheckedAfterMove() const;
 
 private:
     struct NoSetup {};

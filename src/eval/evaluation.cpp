@@ -2,6 +2,8 @@
 // the endgame rules, and the lazy estimate the quiescence search tries first.
 #include "eval/evaluation.h"
 
+#include <cassert>
+
 #include "eval/evaltables.h"
 
 using namespace evaltables;
@@ -54,19 +56,27 @@ int Evaluation::UnstoppablePawns() const {
 
 int Evaluation::EvaluatePos(int sign, Position* pos) {
     SetPhases(pos);
+    return Evaluate(sign, ProbePawns());
+}
+
+int Evaluation::EvaluateAfterLazy(int sign) { return Evaluate(sign, lazyPawns); }
+
+int Evaluation::Evaluate(int sign, int pawnScore) {
+    Position* pos = position;
     const int wm = pos->wmaterial, bm = pos->bmaterial;
     const int wp = pos->wpmaterial, bp = pos->bpmaterial;
 
-    int total = 100 * ((wm + wp) - (bm + bp)) + ProbePawns();
+    int total = 100 * ((wm + wp) - (bm + bp)) + pawnScore;
 
     // Endings without pawns that are drawn whatever the pieces: only the kings' placement counts.
     if (wp + bp == 0 && ((wm <= 3 && bm <= 3) || (wm == 5 && bm == 5)))
         return sign * (KING_END[pos->wsquare[SLOT_KING]] - KING_END[63 - pos->bsquare[SLOT_KING]]);
 
     total += WhiteKingProtection();
-    if (pos->InCheck(WHITE)) total -= 24;
     total -= BlackKingProtection();
-    if (pos->InCheck(BLACK)) total += 24;
+    // Only the side to move can stand in check: a position never has the other king attacked.
+    assert(pos->InCheck(pos->side ^ 1) == CHECK_NONE);
+    if (pos->InCheck(pos->side)) total += pos->side == WHITE ? -24 : 24;
     total += PieceTerms();
 
     // Bishop pair: the two bishops of the initial set-up (a promoted bishop never counts).
@@ -97,6 +107,7 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
 bool Evaluation::TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score) {
     SetPhases(pos);
     const int pawns = ProbePawns();
+    lazyPawns = pawns;
     score = sign * (145 * (pos->wmaterial - pos->bmaterial) + 115 * (pos->wpmaterial - pos->bpmaterial) + pawns);
     return !(score - LAZY_MARGIN < beta && score + LAZY_MARGIN > alpha);
 }

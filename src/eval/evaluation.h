@@ -11,6 +11,7 @@ public:
     int whitePhase = 0;                  // White's piece material in steps of 8, at most 3
     int blackPhase = 0;
     int pawnPhase = 0;                   // all pawns in steps of 4
+    int lazyPawns = 0;                   // the pawn score of TryLazyEval's position
     // Holds the pawn score of the last position when no pawn hash table is there (or it has no entries).
     PawnHashEntry ownEntry{};
     // The pawn hash table this evaluation uses: the engine's table, or one of a search thread's own.
@@ -22,8 +23,17 @@ public:
     Evaluation& operator=(const Evaluation&) = delete;
 
     int EvaluatePos(int sign, Position* pos);
+    // Starts loading the pawn table slot of a pawn key that is about to be evaluated.
+    void PrefetchPawns(uint32_t pawncode) const {
+        const PawnHashTable* table = *pawnTable;
+        if (table != nullptr && table->count != 0) __builtin_prefetch(table->Slot(pawncode));
+    }
     // Writes the lazy score (already multiplied by sign); true when it may replace the full evaluation.
     bool TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score);
+    // The full evaluation of the position TryLazyEval has just estimated (its phases and pawn score reused).
+    int EvaluateAfterLazy(int sign);
+    // The full evaluation of the position set by SetPhases, with its pawn-structure score.
+    int Evaluate(int sign, int pawnScore);
     int WhiteKingProtection();
     int BlackKingProtection();
 

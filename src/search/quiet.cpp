@@ -46,7 +46,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
     if (quietPly + level > selDepth) selDepth = quietPly + level;
     Position& pos = *position;
     int s;
-    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluatePos(sign, &pos);
+    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluateAfterLazy(sign);
     Move best = NOMOVE;
     if (s < beta) {
         if (s < alpha) s = alpha;
@@ -56,6 +56,7 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
         const int check = pos.InCheck(pos.side);
         const int n = CaptureMovesAlpha(list, scores, s, balance, check);
         MoveStruct record;
+        Pins pins;
         for (;;) {
             int pick = -1;
             int top = QUIET_TAKEN;
@@ -67,8 +68,13 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
             if (pick < 0) break;
             scores[pick] = QUIET_TAKEN;
             record.move = list[pick];
+            const int legality = LegalityBefore(record.move, check, pins);
+            if (legality == 0) continue;
+            // The child evaluates first thing; its pawn slot differs only when a pawn moves or is taken.
+            const uint32_t pawnKey = pos.PawnKeyAfter(record.move);
+            if (pawnKey != pos.pawncode) evaluator.PrefetchPawns(pawnKey);
             pos.MakeMove(record);
-            if (LeavesKingAttacked(record, pos.side ^ 1, check)) {
+            if (legality < 0 && pos.InCheck(pos.side ^ 1) != CHECK_NONE) {
                 pos.UndoMove(record);
                 continue;
             }

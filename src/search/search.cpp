@@ -185,8 +185,14 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     MoveStruct record;
     Move m;
     Move prefetched = NOMOVE;
+    Pins pins;
     while (NextMove(m, ply)) {
         ++tried;
+        const int legality = LegalityBefore(m, check, pins);
+        if (legality == 0) {
+            ++illegal;
+            continue;
+        }
         record.move = m;
         // The child's slot starts loading before the move is made: the child probes it first thing. So does
         // the slot of the move that comes next, while this one is searched.
@@ -195,9 +201,11 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
             prefetched = pm.nextMove;
             if (!IsNoMove(prefetched)) hashTable->Prefetch(pos.KeyAfter(prefetched));
         }
+        // A child at depth 0 evaluates at once in quiescence.
+        if (d == 1) evaluator.PrefetchPawns(pos.PawnKeyAfter(m));
         const int f = pos.MakeMove(record);
         rec.flags = f;
-        if (LeavesKingAttacked(record, side, check)) {
+        if (legality < 0 && pos.InCheck(side) != CHECK_NONE) {
             ++illegal;
             pos.UndoMove(record);
             continue;

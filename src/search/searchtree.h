@@ -66,6 +66,12 @@ struct SquareWords {
     int theirs[64];
 };
 
+// The pinned pieces of a node's side to move, once asked for.
+struct Pins {
+    Bitboard mask = 0;
+    bool known = false;
+};
+
 // Score of a picker entry that has been handed out.
 constexpr int PICKER_TAKEN = -100000000;
 // Score of a quiescence capture that has been searched.
@@ -236,6 +242,24 @@ public:
             if (!((rooklines[k] | bishoplines[k]) & squaremask[record.from])) return false;
         }
         return position->InCheck(mover) != CHECK_NONE;
+    }
+    // Legality of a pseudo-legal move of the side to move, decided before the move is made where the pinned
+    // pieces decide it: 1 legal, 0 illegal, -1 when the move must be made and the king tested (king moves,
+    // castling, en passant and every move out of check). A piece off its king's lines cannot expose it; the
+    // pinned pieces are found when a piece on those lines first moves.
+    int LegalityBefore(Move move, int check, Pins& pins) const {
+        const int low = MoveLow(move);
+        if (check != CHECK_NONE || IsKingMove(low) || !(IsPlainMove(low) || IsPromotion(low))) return -1;
+        const Position& pos = *position;
+        const int s = pos.side;
+        const int k = pos.KingSquare(s);
+        const int from = pos.squares(s)[SlotOf(low)];
+        if (!((rooklines[k] | bishoplines[k]) & squaremask[from])) return 1;
+        if (!pins.known) {
+            pins.mask = pos.Pinned(s);
+            pins.known = true;
+        }
+        return Position::StaysCovered(k, from, MoveTo(move), pins.mask);
     }
     // The bonus of a root move under the strength control (0 without it).
     int RootNoise(Move move) const {

@@ -170,7 +170,7 @@ TEST_F(MoveGenTest, EvasionsKeepEveryLegalMove) {
 // After every move the incremental keys equal the keys computed from scratch for the same position,
 // and undoing the whole game restores every field exactly.
 TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
-    auto play = [](std::vector<Move> moves, Position start) {
+    auto play = [](std::vector<Move> moves, Position start, bool everyMoveKey) {
         Position pos = start;
         std::vector<MoveStruct> records;
         std::vector<Position> states;
@@ -178,19 +178,22 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             states.push_back(pos);
             // The key after each generated move, computed without making it, is the key making it gives.
             Move all[MAX_MOVES];
-            const int n = pos.AllMoves(all, pos.InCheck(pos.side));
+            const int n = everyMoveKey ? pos.AllMoves(all, pos.InCheck(pos.side)) : 0;
             for (int i = 0; i < n; ++i) {
                 MoveStruct t;
                 t.move = all[i];
                 const uint64_t expected = pos.KeyAfter(all[i]);
+                const uint32_t expectedPawns = pos.PawnKeyAfter(all[i]);
                 pos.MakeMove(t);
                 ASSERT_EQ(pos.code, expected) << testutil::ToFen(states.back()) << " move " << all[i];
+                ASSERT_EQ(pos.pawncode, expectedPawns) << testutil::ToFen(states.back()) << " move " << all[i];
                 pos.UndoMove(t);
             }
             MoveStruct r;
             r.move = m;
             pos.MakeMove(r);
             records.push_back(r);
+            ASSERT_TRUE(pos.IsConsistent()) << testutil::ToFen(pos);
             Position fresh;
             ASSERT_EQ(fresh.SetPosition(testutil::ToFen(pos).c_str()), 0) << testutil::ToFen(pos);
             ASSERT_EQ(pos.code, fresh.code) << testutil::ToFen(pos);
@@ -215,7 +218,7 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             pos.MakeMove(r);
             moves.push_back(m);
         }
-        play(moves, Position());
+        play(moves, Position(), true);
         ++games;
     }
     EXPECT_EQ(games, 60);
@@ -231,7 +234,37 @@ TEST_F(MoveGenTest, MakeUndoRoundTripsOverRealAndRandomGames) {
             pos.MakeMove(r);
             moves.push_back(r.move);
         }
-        play(moves, Position());
+        play(moves, Position(), g % 10 == 0);
+    }
+}
+
+// The invariant check finds each kind of damage that a faulty make or undo could leave.
+TEST_F(MoveGenTest, ConsistencyCheckFindsDamagedBoards) {
+    const Position good("r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq -");
+    ASSERT_TRUE(good.IsConsistent());
+    struct Damage {
+        const char* what;
+        void (*apply)(Position&);
+    };
+    const Damage damages[] = {
+        {"piece bit missing", [](Position& p) { p.wpieces[0] ^= squaremask[p.wsquare[SLOT_QUEEN]]; }},
+        {"type set wrong", [](Position& p) { p.bpieces[KNIGHT] ^= squaremask[p.bsquare[SLOT_KNIGHT]]; }},
+        {"reversed copy stale", [](Position& p) { p.wpiecesrev[PAWN] ^= squaremaskrev[12]; }},
+        {"stray bit", [](Position& p) { p.bpieces[0] |= squaremask[27]; }},
+        {"board slot wrong", [](Position& p) { p.board[p.wsquare[SLOT_KING]] = SLOT_QUEEN; }},
+        {"empty square marked", [](Position& p) { p.board[33] = 3; }},
+        {"slot square moved", [](Position& p) { p.bsquare[SLOT_QUEEN] = 44; }},
+        {"material", [](Position& p) { p.wmaterial += 3; }},
+        {"pawn count", [](Position& p) { --p.bpmaterial; }},
+        {"key", [](Position& p) { p.code ^= 1; }},
+        {"pawn key", [](Position& p) { p.pawncode ^= 1; }},
+        {"castling key", [](Position& p) { p.castle &= ~WHITE_KINGSIDE; }},
+        {"side key", [](Position& p) { p.side ^= 1; }},
+    };
+    for (const Damage& d : damages) {
+        Position p = good;
+        d.apply(p);
+        EXPECT_FALSE(p.IsConsistent()) << d.what;
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/chess_util.h"
 #include "search/searchtree.h"
 
 namespace {
@@ -62,6 +64,32 @@ TEST_F(PerftTest, ReferenceCountsUpToFewMillionLeaves) {
             if (e.counts[d] > budget) break;
             EXPECT_EQ(Perft(e.fen, static_cast<int>(d + 1)), e.counts[d]) << e.fen << " depth " << d + 1;
         }
+}
+
+// The last ply counts the legal moves without making them: the count equals the number of legal moves
+// the generator gives, made and tested one by one, in every position of the real games and of random games
+// (which reach promotions, en passant, pins and checks more often).
+TEST_F(PerftTest, LastPlyCountEqualsTheLegalMoves) {
+    auto check = [](Position& pos) {
+        static SearchTree tree;
+        tree.position = &pos;
+        tree.perftNodes = 0;
+        tree.perft(1);
+        ASSERT_EQ(tree.perftNodes, testutil::LegalMoves(pos).size()) << testutil::ToFen(pos);
+    };
+    EXPECT_GT(testutil::ForEachGamePosition(check), 4000);
+    std::mt19937 rng(5);
+    for (int game = 0; game < 100; ++game) {
+        Position pos;
+        for (int ply = 0; ply < 200; ++ply) {
+            check(pos);
+            const std::vector<Move> legal = testutil::LegalMoves(pos);
+            if (legal.empty()) break;
+            MoveStruct r;
+            r.move = legal[rng() % legal.size()];
+            pos.MakeMove(r);
+        }
+    }
 }
 
 TEST_F(PerftTest, DepthZeroCountsOneLeaf) { EXPECT_EQ(Perft("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 0), 1u); }

@@ -12,6 +12,21 @@ using evaltables::KING_END;
 
 constexpr int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
+// The full evaluation after the lazy estimate reuses its pawn score: it equals the evaluation from scratch.
+TEST_F(EvaluationTest, EvaluationAfterTheLazyEstimateIsTheFullEvaluation) {
+    int compared = 0;
+    for (Position pos : RealGamePositions()) {
+        for (int sign : {1, -1}) {
+            const int full = evaluation.EvaluatePos(sign, &pos);
+            int lazy;
+            evaluation.TryLazyEval(sign, &pos, 0, 1, lazy);
+            ASSERT_EQ(evaluation.EvaluateAfterLazy(sign), full);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 TEST_F(EvaluationTest, StartPositionIsZeroForBothSigns) {
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
     EXPECT_EQ(Eval(start, 1), 0);
