@@ -13,9 +13,12 @@ long long SafetyMargin(long long remaining) { return 50 + (remaining > 0 ? remai
 constexpr long long kSuddenDeathMoves = 30;
 constexpr long long kIncrementMoves = 20;
 // Time kept back from the share of the clock, so that a slow move of the machine or the GUI late in a long
-// game finds the clock able to pay for it, and fifty more moves at their measured cost (a GUI that animates
-// the moves charges each of them tens of milliseconds, whatever the engine does).
-long long Reserve(long long increment, long long overhead) { return 100 + 2 * increment + 50 * overhead; }
+// game finds the clock able to pay for it, and a hundred more moves at the part of their measured cost that
+// the increment does not pay (a GUI that animates the moves charges each of them tens of milliseconds,
+// whatever the engine does).
+long long Reserve(long long increment, long long overhead) {
+    return 100 + 2 * increment + 100 * (overhead > increment ? overhead - increment : 0);
+}
 // The least search time when the clock allows it: the shallow iterations cost next to nothing and find
 // the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
 long long LeastSearchMs(long long remaining) { return remaining / 15 < 20 ? remaining / 15 : 20; }

@@ -154,6 +154,27 @@ TEST_F(TimeShareTest, ClockUsedOverAGame) {
     game->ply = 0;
 }
 
+TEST_F(TimeShareTest, AGuiThatChargesEveryMove) {
+    // A GUI that animates the moves charges each of them about 80 ms whatever the engine does: in sudden
+    // death the share keeps back what a hundred such moves cost, so that a long game at ten seconds is not
+    // lost on time; with an increment that pays for the cost nothing is kept back for it (it only comes off
+    // the target).
+    inout.moveOverhead = 80;
+    long long clock = 10000;
+    for (int move = 0; move < 110; ++move) {
+        game->ply = 2 * move;
+        const Share s = Take(static_cast<int>(clock));
+        clock -= 5 * s.soft / 3 + 80;
+        ASSERT_GT(clock, 0) << "move " << move;
+    }
+    inout.levelIncrement = 100;
+    const int paid = Take(20000).soft;
+    inout.moveOverhead = 0;
+    inout.levelIncrement = 100;
+    EXPECT_EQ(paid, Take(20000).soft - 3 * 80 / 5);
+    game->ply = 0;
+}
+
 TEST_F(TimeStrategyTest, MeasuredCost) {
     // A decaying maximum of the samples: a slow move counts at once and fades by an eighth per move.
     inout.moveOverhead = 0;
