@@ -63,6 +63,7 @@ int Evaluation::EvaluateAfterLazy(int sign) { return Evaluate(sign, lazyPawns); 
 
 int Evaluation::Evaluate(int sign, int pawnScore) {
     Position* pos = position;
+    sideToMoveCheck = -1;
     const int wm = pos->wmaterial, bm = pos->bmaterial;
     const int wp = pos->wpmaterial, bp = pos->bpmaterial;
 
@@ -76,7 +77,8 @@ int Evaluation::Evaluate(int sign, int pawnScore) {
     total -= BlackKingProtection();
     // Only the side to move can stand in check: a position never has the other king attacked.
     assert(pos->InCheck(pos->side ^ 1) == CHECK_NONE);
-    if (pos->InCheck(pos->side)) total += pos->side == WHITE ? -24 : 24;
+    sideToMoveCheck = pos->InCheck(pos->side);
+    if (sideToMoveCheck) total += pos->side == WHITE ? -24 : 24;
     total += PieceTerms();
 
     // Bishop pair: the two bishops of the initial set-up (a promoted bishop never counts).

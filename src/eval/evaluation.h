@@ -12,6 +12,7 @@ public:
     int blackPhase = 0;
     int pawnPhase = 0;                   // all pawns in steps of 4
     int lazyPawns = 0;                   // the pawn score of TryLazyEval's position
+    int sideToMoveCheck = -1;            // check code of the side to move in the last Evaluate; -1 not computed
     // Holds the pawn score of the last position when no pawn hash table is there (or it has no entries).
     PawnHashEntry ownEntry{};
     // The pawn hash table this evaluation uses: the engine's table, or one of a search thread's own.

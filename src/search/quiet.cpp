@@ -46,14 +46,19 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
     if (quietPly + level > selDepth) selDepth = quietPly + level;
     Position& pos = *position;
     int s;
-    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) s = evaluator.EvaluateAfterLazy(sign);
+    // The full evaluation finds the check code of the side to move on its way; the lazy one does not.
+    int check = -1;
+    if (!evaluator.TryLazyEval(sign, &pos, alpha, beta, s)) {
+        s = evaluator.EvaluateAfterLazy(sign);
+        check = evaluator.sideToMoveCheck;
+    }
     Move best = NOMOVE;
     if (s < beta) {
         if (s < alpha) s = alpha;
         Move list[MAX_MOVES];
         int scores[MAX_MOVES];
         const int balance = sign * 100 * ((pos.wmaterial + pos.wpmaterial) - (pos.bmaterial + pos.bpmaterial));
-        const int check = pos.InCheck(pos.side);
+        if (check < 0) check = pos.InCheck(pos.side);
         const int n = CaptureMovesAlpha(list, scores, s, balance, check);
         MoveStruct record;
         Pins pins;
