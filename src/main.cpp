@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "board/bitboard.h"
 #include "book/book.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
     }
     if (inout.bookPath2[0]) std::printf("%s\n", book.OpenSecondMessage(book.OpenSecond(inout.bookPath2), inout.bookPath2));
     {
-        Game game;
+        // The game, and with it the first search thread's search data, on the heap like the helpers' data.
+        const std::unique_ptr<Game> owner = std::make_unique<Game>();
+        Game& game = *owner;
         inout.SetGame(&game);
         // What the engine supports comes before the end of initialisation, so that a GUI reading the
         // features up to "feature done=1" sees them all.
