@@ -1,5 +1,5 @@
-// Perft: counts the leaves of the legal move tree through the same generator, make/unmake and check test
-// that the search uses.
+// Perft: counts the leaves of the legal move tree through the generator, make/unmake and the pinned-piece
+// legality test that the search uses; the last ply counts the legal moves from their target sets.
 #include <chrono>
 #include <cstdio>
 
