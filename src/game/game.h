@@ -84,7 +84,7 @@ public:
     // The opponent's move text is the one the running ponder search predicted.
     bool IsPonderHit(const char* text) const;
     // The opponent played the predicted move: the ponder search goes on as the search for the engine's
-    // reply, for timeMs from now; then the opponent's move is played (result: PlayMove's result) and move
+    // reply, for timeMs less the time already pondered (at once when that is more); then the opponent's move is played (result: PlayMove's result) and move
     // gets the reply (NOMOVE when the search left none). 1 when a line ended the search without a move.
     int PonderHit(const char* text, int timeMs, int& result, Move& move);
     // With the strength control on, limits the prepared search's nodes and sets its root moves' random
@@ -99,6 +99,8 @@ public:
     int64_t lastSearchMs = 0;
     // A ponder search runs on the thread.
     bool pondering = false;
+    // When the running ponder search started (steady clock, milliseconds).
+    int64_t ponderStartMs = 0;
     // The predicted reply that the running ponder search plays first, as move text (for "hint").
     char ponderText[8] = {};
     // A suggestion for the side to move from a shallow search on this thread (NOMOVE without a legal move).

@@ -202,6 +202,7 @@ void Game::Ponder(int depthLimit) {
     searchtree.stop = 0;
     if (!IsLegalMove(predicted)) return;
     position.MoveToStringLong(predicted, ponderText);
+    ponderStartMs = NowMs();
     pondering = Launch(&SearchTree::PonderThread);
 }
 
@@ -217,7 +218,9 @@ int Game::PonderHit(const char* text, int timeMs, int& result, Move& move) {
     softTimeForMove = -1;
     searchtree.ponderHitMs = softTime < 0 ? 0 : softTime;
     const int64_t begin = NowMs();
-    const int abandoned = timeMs >= 1 ? WaitForSearch(timeMs) : 0;
+    // The time pondered counts as thinking done: the move's time less what was pondered is left.
+    const int64_t left = timeMs - (begin - ponderStartMs);
+    const int abandoned = left >= 1 ? WaitForSearch(static_cast<int>(left)) : 0;
     Join();
     lastSearchMs = NowMs() - begin;
     move = searchtree.bestMove;
