@@ -60,7 +60,7 @@ kelvane_perft() {
   local pid=$!
   exec 3>"$fifo"
   printf 'setboard %s\nperft %d\n' "$fen" "$d" >&3
-  until grep -q 'nodes=' "$out"; do sleep 0.02; done
+  until grep -q 'nodes=' "$out" || ! kill -0 "$pid" 2>/dev/null; do sleep 0.02; done
   printf 'quit\n' >&3
   exec 3>&-
   wait "$pid" || true

@@ -487,7 +487,10 @@ TEST_F(DriverTest, StopEndsTheSearchAndRestoresThePosition) {
     tree->InitSearch(&pos, &replist, 0, 1, 0, 0, 64, 0);
     inout.mode = 1;
     std::thread t(SearchTree::SearchThread, tree.get());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stopped once it has searched well past its fourth iteration (however slow the machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (uint64_t{tree->nodes} + tree->qnodes < 2000000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     tree->stop = 1;
     t.join();
     EXPECT_TRUE(pos.SameState(before));
@@ -497,7 +500,10 @@ TEST_F(DriverTest, StopEndsTheSearchAndRestoresThePosition) {
     bool legal = false;
     for (Move m : testutil::LegalMoves(check)) legal |= m == tree->bestMove;
     EXPECT_TRUE(legal);
-    // A stop before the start still completes three iterations and ends in the fourth.
+    // A stop before the start still completes the three cheap iterations and ends in the fourth (from an
+    // empty table, so that what the first search left does not decide what they cost).
+    hashTable->ResetHash();
+    tree->ResetKillersAndHistory();
     tree->InitSearch(&pos, &replist, 0, 1, 0, 0, 64, 0);
     tree->stop = 1;
     tree->SearchMain();
