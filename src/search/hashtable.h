@@ -38,6 +38,13 @@ public:
     HashEntry* entries = nullptr;  // null when the storage could not be allocated
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
+    // Set while helper threads search with the searching thread: a store then keeps another position's entry
+    // of this search when that is much deeper (the helpers' many shallow stores would evict the deep ones).
+    // One thread replaces as always.
+    bool sharedSearch = false;
+
+    // How much deeper another position's entry of this search must be to stay, while sharedSearch.
+    static constexpr uint32_t KEEP_DEPTH_MARGIN = 3;
 
     // The smallest table tried when the size asked for cannot be had.
     static constexpr int MIN_MEGABYTES = 4;
@@ -98,7 +105,13 @@ inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t d
     HashEntry* e = &entries[Index(keyLow)];
     const uint32_t oldInfo = LoadWord(e->info);
     const uint32_t oldHigh = LoadWord(e->keyCheck) ^ oldInfo ^ static_cast<uint32_t>(LoadWord(e->score));
-    if (oldInfo != 0 && LoadWord(e->keyLow) == keyLow && oldHigh == keyHigh && depth < ((oldInfo >> 10) & 63)) return;
+    const uint32_t oldDepth = (oldInfo >> 10) & 63;
+    if (oldInfo != 0 && LoadWord(e->keyLow) == keyLow && oldHigh == keyHigh) {
+        if (depth < oldDepth) return;
+    } else if (oldInfo != 0 && LoadWord(sharedSearch) && (oldInfo & 0x3f8) == (age & 0x3f8) &&
+               depth + KEEP_DEPTH_MARGIN < oldDepth) {
+        return;
+    }
     const uint32_t info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
     StoreWord(e->keyLow, keyLow);
     StoreWord(e->keyCheck, keyHigh ^ info ^ static_cast<uint32_t>(score));

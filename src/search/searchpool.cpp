@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "board/replist.h"
 #include "eval/pawnhashtable.h"
+#include "search/hashtable.h"
 #include "search/searchtree.h"
 #include "search/settings.h"
 
@@ -151,6 +152,7 @@ bool SearchPool::Start(SearchTree& master) {
         std::memcpy(t.killer2, master.killer2, sizeof t.killer2);
         t.nodes = t.qnodes = 0;
     }
+    if (hashTable) StoreWord(hashTable->sharedSearch, true);
     ++generation;
     running = threads - 1;
     master.helpers = this;
@@ -164,6 +166,7 @@ void SearchPool::Stop(SearchTree& master) {
     for (int i = 1; i < threads; ++i) helpers[i]->tree.stop = 1;
     idle.wait(lock, [&] { return running == 0; });
     busy = false;
+    if (hashTable) StoreWord(hashTable->sharedSearch, false);
     for (int i = 1; i < threads; ++i) {
         master.helperNodes += helpers[i]->tree.nodes;
         master.helperQnodes += helpers[i]->tree.qnodes;
