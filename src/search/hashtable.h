@@ -1,6 +1,7 @@
-// The transposition table: one slot per index, keyed by the position key, holding a score bound,
-// the depth that proved it, the best or refuting move and the age. The search threads share it without a
-// lock: each word is read and written whole, and a slot written by two threads at once fails its key check.
+// The transposition table: one slot per index (a pair of neighbouring slots while helper threads search),
+// keyed by the position key, holding a score bound, the depth that proved it, the best or refuting move and
+// the age. The search threads share it without a lock: each word is read and written whole, and a slot
+// written by two threads at once fails its key check.
 #pragma once
 #include <cstdint>
 
@@ -38,13 +39,10 @@ public:
     HashEntry* entries = nullptr;  // null when the storage could not be allocated
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
-    // Set while helper threads search with the searching thread: a store then keeps another position's entry
-    // of this search when that is much deeper (the helpers' many shallow stores would evict the deep ones).
-    // One thread replaces as always.
+    // Set while helper threads search with the searching thread: a position may then also sit in the
+    // neighbouring slot (index ^ 1), and a store replaces the shallower or older entry of the pair, so the
+    // helpers' many shallow stores do not evict the deep entries. One thread uses one slot as always.
     bool sharedSearch = false;
-
-    // How much deeper another position's entry of this search must be to stay, while sharedSearch.
-    static constexpr uint32_t KEEP_DEPTH_MARGIN = 3;
 
     // The smallest table tried when the size asked for cannot be had.
     static constexpr int MIN_MEGABYTES = 4;
@@ -85,32 +83,52 @@ private:
     bool Allocate(int megabytes);
 };
 
-inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found) {
-    if (entries == nullptr) return nullptr;
-    HashEntry* e = &entries[Index(keyLow)];
+// Reads a slot's words and tells whether they hold the position at this age.
+inline bool ReadSlot(const HashEntry* e, uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found) {
     found.info = LoadWord(e->info);
     found.score = LoadWord(e->score);
     found.keyLow = LoadWord(e->keyLow);
     found.keyCheck = LoadWord(e->keyCheck);
-    if (found.info != 0 && found.keyLow == keyLow &&
-        (found.keyCheck ^ found.info ^ static_cast<uint32_t>(found.score)) == keyHigh &&
-        (found.info & 0x3f8) == (age & 0x3f8))
-        return e;
+    return found.info != 0 && found.keyLow == keyLow &&
+           (found.keyCheck ^ found.info ^ static_cast<uint32_t>(found.score)) == keyHigh &&
+           (found.info & 0x3f8) == (age & 0x3f8);
+}
+
+inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t age, HashEntry& found) {
+    if (entries == nullptr) return nullptr;
+    const uint32_t i = Index(keyLow);
+    HashEntry* e = &entries[i];
+    if (ReadSlot(e, keyLow, keyHigh, age, found)) return e;
+    if (LoadWord(sharedSearch) && (i ^ 1) < count) {
+        e = &entries[i ^ 1];
+        if (ReadSlot(e, keyLow, keyHigh, age, found)) return e;
+    }
     return nullptr;
 }
 
 inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move,
                                    uint32_t type, uint32_t age) {
     if (entries == nullptr) return;
-    HashEntry* e = &entries[Index(keyLow)];
+    const uint32_t i = Index(keyLow);
+    HashEntry* e = &entries[i];
     const uint32_t oldInfo = LoadWord(e->info);
     const uint32_t oldHigh = LoadWord(e->keyCheck) ^ oldInfo ^ static_cast<uint32_t>(LoadWord(e->score));
-    const uint32_t oldDepth = (oldInfo >> 10) & 63;
     if (oldInfo != 0 && LoadWord(e->keyLow) == keyLow && oldHigh == keyHigh) {
-        if (depth < oldDepth) return;
-    } else if (oldInfo != 0 && LoadWord(sharedSearch) && (oldInfo & 0x3f8) == (age & 0x3f8) &&
-               depth + KEEP_DEPTH_MARGIN < oldDepth) {
-        return;
+        if (depth < ((oldInfo >> 10) & 63)) return;
+    } else if (LoadWord(sharedSearch) && (i ^ 1) < count && oldInfo != 0 && (oldInfo & 0x3f8) == (age & 0x3f8)) {
+        // The pair of slots: the position's own entry in either is updated, else the shallower or older
+        // entry of the two gives way.
+        HashEntry* other = &entries[i ^ 1];
+        const uint32_t otherInfo = LoadWord(other->info);
+        const uint32_t otherHigh =
+            LoadWord(other->keyCheck) ^ otherInfo ^ static_cast<uint32_t>(LoadWord(other->score));
+        if (otherInfo != 0 && LoadWord(other->keyLow) == keyLow && otherHigh == keyHigh) {
+            if (depth < ((otherInfo >> 10) & 63)) return;
+            e = other;
+        } else if (otherInfo == 0 || (otherInfo & 0x3f8) != (age & 0x3f8) ||
+                   ((otherInfo >> 10) & 63) < ((oldInfo >> 10) & 63)) {
+            e = other;
+        }
     }
     const uint32_t info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
     StoreWord(e->keyLow, keyLow);

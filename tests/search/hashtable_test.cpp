@@ -1,5 +1,6 @@
-// The transposition table: empty after reset, the age blocks, the replacement rule, the slot index of the
-// 4 MB (remainder) and 64 MB (mask) sizes, and a table whose storage could not be allocated.
+// The transposition table: empty after reset, the age blocks, the replacement rules (one slot, and the pair
+// while helpers search), the slot index of the 4 MB (remainder) and 64 MB (mask) sizes, and a table whose
+// storage could not be allocated.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -108,6 +109,40 @@ TEST_F(TableTest, ReplacementRule) {
     small->AddPosition(1000, 2, 0, 3, 0x0c0d, HASH_LOWER, 16);
     EXPECT_EQ(small->GetPosition(1000 + 262144, 1, 16), nullptr);
     EXPECT_NE(small->GetPosition(1000, 2, 16), nullptr);
+}
+
+TEST_F(TableTest, SharedSearchKeepsTheDeeperEntryOfThePair) {
+    // While helpers search, slot 1000 and its neighbour 1001 form a pair: a store of another position
+    // replaces the shallower or older entry of the two, so the deep entry stays.
+    const uint32_t a = 1000, b = 1000 + 262144, c = 1000 + 2 * 262144;
+    small->sharedSearch = true;
+    small->AddPosition(a, 1, 8, 11, 0x0102, HASH_EXACT, 16);
+    small->AddPosition(b, 1, 0, 22, 0x0304, HASH_UPPER, 16);
+    ASSERT_NE(small->GetPosition(a, 1, 16), nullptr);
+    HashEntry* e = small->GetPosition(b, 1, 16);
+    ASSERT_EQ(e, &small->entries[1001]);
+    EXPECT_EQ(e->score, 22);
+    small->AddPosition(c, 1, 2, 33, 0x0506, HASH_LOWER, 16);
+    EXPECT_NE(small->GetPosition(a, 1, 16), nullptr);
+    EXPECT_EQ(small->GetPosition(b, 1, 16), nullptr);
+    ASSERT_EQ(small->GetPosition(c, 1, 16), &small->entries[1001]);
+    // The position's own entry in the neighbour is updated there (a shallower store still changes nothing).
+    small->AddPosition(c, 1, 1, 44, 0x0708, HASH_LOWER, 16);
+    small->AddPosition(c, 1, 3, 55, 0x0708, HASH_LOWER, 16);
+    e = small->GetPosition(c, 1, 16);
+    ASSERT_EQ(e, &small->entries[1001]);
+    EXPECT_EQ(e->score, 55);
+    EXPECT_NE(small->GetPosition(a, 1, 16), nullptr);
+    // An entry of an older search gives way, however deep.
+    small->AddPosition(b, 1, 0, 66, 0x090a, HASH_UPPER, 24);
+    EXPECT_EQ(small->GetPosition(a, 1, 16), nullptr);
+    ASSERT_EQ(small->GetPosition(b, 1, 24), &small->entries[1000]);
+    // One thread probes its own slot only, and replaces as always.
+    small->sharedSearch = false;
+    EXPECT_EQ(small->GetPosition(c, 1, 16), nullptr);
+    small->AddPosition(c, 1, 0, 77, 0x0b0c, HASH_UPPER, 24);
+    EXPECT_EQ(small->GetPosition(b, 1, 24), nullptr);
+    ASSERT_EQ(small->GetPosition(c, 1, 24), &small->entries[1000]);
 }
 
 TEST(TableSizes, RemainderAndMaskGiveTheSameSlot) {
