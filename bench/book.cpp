@@ -57,6 +57,14 @@ int CountGames(const std::string& pgn) {
     return games;
 }
 
+// Prints the spread of the answer times (microseconds) of a latency run.
+void PrintAnswers(const char* name, std::vector<double>& answers) {
+    std::sort(answers.begin(), answers.end());
+    if (!answers.empty())
+        std::printf("%s: %zu answers, median %.1f us, 99th percentile %.1f us, slowest %.1f us\n", name,
+                    answers.size(), answers[answers.size() / 2], answers[answers.size() * 99 / 100], answers.back());
+}
+
 // The book-move latency along the book's own lines, with the book already open.
 void Latency(Game& game, const char* name) {
     std::vector<double> answers;
@@ -78,10 +86,7 @@ void Latency(Game& game, const char* name) {
             answers.push_back(Seconds(t) * 1e6);
         }
     }
-    std::sort(answers.begin(), answers.end());
-    if (!answers.empty())
-        std::printf("%s: %zu answers, median %.1f us, 99th percentile %.1f us, slowest %.1f us\n", name,
-                    answers.size(), answers[answers.size() / 2], answers[answers.size() * 99 / 100], answers.back());
+    PrintAnswers(name, answers);
 }
 
 // A PolyGlot book of 30 MB: the gnuchess book's entries and filler entries of random keys, all sorted.
@@ -212,10 +217,7 @@ int main(int argc, char** argv) {
             answers.push_back(Seconds(t) * 1e6);
         }
     }
-    std::sort(answers.begin(), answers.end());
-    if (!answers.empty())
-        std::printf("book answer: %zu answers, median %.1f us, 99th percentile %.1f us, slowest %.1f us\n",
-                    answers.size(), answers[answers.size() / 2], answers[answers.size() * 99 / 100], answers.back());
+    PrintAnswers("book answer", answers);
     if (access(kGnuchessBook, R_OK) == 0) PolyglotFigures(game, std::string(dir) + "/big.bin");
     std::remove(bookPath.c_str());
     rmdir(dir);

@@ -64,6 +64,18 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // All three-men tables answer, and every tenth sample as the intact tables did.
+    void ExpectEveryTenthSampleRight(EGTBProbe* probe) {
+        EXPECT_EQ(probe->menCount, 3);
+        for (size_t i = 0; i < samples.size(); i += 10) {
+            Position pos;
+            pos.SetPosition(samples[i].fen.c_str());
+            int score = 0;
+            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
+            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
+        }
+    }
+
     // Copies the package's cp4 files into the scratch directory, each changed by damage.
     void CopyTables(const std::function<void(std::vector<char>&)>& damage, int scheme = 4) {
         for (const char* name : kNames) {
@@ -247,14 +259,7 @@ TEST_F(TbFaultTest, CacheBeyondTheLargestIsCut) {
         EGTBProbe* probe = tbtest::MakeProbe(tbtest::PackageDir(4), megabytes, &printed);
         EXPECT_EQ(printed, "Egtbs initializated(3)\nEgtb cache size 1024M\n");
         EXPECT_EQ(probe->cacheMegabytes, EGTBProbe::MAX_CACHE_MEGABYTES);
-        EXPECT_EQ(probe->menCount, 3);
-        for (size_t i = 0; i < samples.size(); i += 10) {
-            Position pos;
-            pos.SetPosition(samples[i].fen.c_str());
-            int score = 0;
-            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
-            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
-        }
+        ExpectEveryTenthSampleRight(probe);
         delete probe;
     }
 }
@@ -276,16 +281,6 @@ unsigned long long AddressSpaceInUse() {
 TEST_F(TbFaultTest, CacheThatCannotBeHad) {
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-    auto probeRight = [this](EGTBProbe* probe) {
-        EXPECT_EQ(probe->menCount, 3);
-        for (size_t i = 0; i < samples.size(); i += 10) {
-            Position pos;
-            pos.SetPosition(samples[i].fen.c_str());
-            int score = 0;
-            EXPECT_TRUE(probe->DoEGTBProbe(pos, score));
-            EXPECT_EQ(score, samples[i].score) << samples[i].fen;
-        }
-    };
     rlimit tight = saved;
     tight.rlim_cur = AddressSpaceInUse() + (600ull << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
@@ -297,7 +292,7 @@ TEST_F(TbFaultTest, CacheThatCannotBeHad) {
     const std::string size = std::to_string(probe->cacheMegabytes);
     EXPECT_NE(printed.find("Egtb cache of 1024M not available, "), std::string::npos) << printed;
     EXPECT_NE(printed.find("Egtb cache size " + size + "M\n"), std::string::npos) << printed;
-    probeRight(probe);
+    ExpectEveryTenthSampleRight(probe);
     delete probe;
 
     // A working cache of 8 megabytes is kept when 1024 cannot be had.
@@ -311,7 +306,7 @@ TEST_F(TbFaultTest, CacheThatCannotBeHad) {
     ASSERT_NE(egtbProbe, nullptr);
     EXPECT_EQ(printed, "Egtb cache of 1024M not available, 8M kept\nEgtbs initializated(3)\nEgtb cache size 8M\n");
     EXPECT_EQ(egtbProbe->cacheMegabytes, 8ul);
-    probeRight(egtbProbe);
+    ExpectEveryTenthSampleRight(egtbProbe);
     delete egtbProbe;
     egtbProbe = nullptr;
 }
