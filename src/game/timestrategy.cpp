@@ -23,9 +23,9 @@ long long Reserve(long long increment, long long overhead) {
 // the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
 // A GUI that holds every move for a while charges that time whatever the engine does: the moves of the rest of
 // the game cost it at least, and the increment pays only for part of it. The share keeps back what twenty
-// such moves cost; and the engine spends no more than it is ahead of the opponent's clock and its share of
-// what the clock holds beyond a long game of such moves, so that when both are down to that charge per
-// move, the opponent's clock falls first.
+// such moves cost; and the engine spends no more than it is ahead of the opponent's clock by more than one
+// such move, and its share of what the clock holds beyond a long game of them, so that when both are down
+// to that charge per move, the opponent's clock falls first.
 constexpr long long kHeldMovesReserved = 20;
 constexpr long long kLongGameMoves = 60;
 
@@ -61,7 +61,7 @@ int Game::TimeStrategy(int remaining) {
         if (unpaid > 0 && levelMoves == 0 && settings.opponentClock >= 0) {
             const long long longGame = kLongGameMoves * unpaid;
             const long long spare = remaining > longGame ? (remaining - longGame) / movesToGo : 0;
-            target = Min(target, remaining - settings.opponentClock + spare);
+            target = Min(target, remaining - settings.opponentClock - held + spare);
         }
         if (target < 0) target = 0;
         // An iteration that ends after three fifths of the target starts no new one (that would take about

@@ -137,13 +137,14 @@ void InOut::NoteMoveOverhead(int64_t ms) {
 }
 
 void InOut::NoteMoveCharge(int64_t charged, int ownMs, int grantedMs) {
-    if (charged > 2000) charged = 2000;
-    // Held: the clock ran on well beyond the engine's move (its own cost is measured at the move).
-    if (charged >= ownMs + HOLD_MS && 3 * static_cast<int64_t>(ownMs) < 2 * charged) {
-        guiCharge = charged > guiCharge ? static_cast<int>(charged) : guiCharge - (guiCharge - static_cast<int>(charged)) / 8;
+    const int held = static_cast<int>(charged < MAX_GUI_CHARGE_MS ? charged : MAX_GUI_CHARGE_MS);
+    // Held: the clock ran on well beyond the engine's move (its own cost is measured at the move); a slowly
+    // decaying maximum, as the time the GUI takes varies.
+    if (charged >= 2 * HOLD_MS && charged >= ownMs + HOLD_MS && 3 * static_cast<int64_t>(ownMs) < 2 * charged) {
+        guiCharge = held > guiCharge ? held : guiCharge - (guiCharge - held) / 8;
         return;
     }
     // A short move charged no more than it took: the GUI holds moves for less than thought, or not at all.
-    if (ownMs + HOLD_MS < guiCharge && charged + HOLD_MS < guiCharge) guiCharge = charged >= HOLD_MS ? static_cast<int>(charged) : 0;
+    if (ownMs + HOLD_MS < guiCharge && charged + HOLD_MS < guiCharge) guiCharge = charged >= 2 * HOLD_MS ? held : 0;
     NoteMoveOverhead(charged - grantedMs);
 }

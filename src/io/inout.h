@@ -139,6 +139,7 @@ public:
     void NoteMoveCharge(int64_t charged, int ownMs, int grantedMs);
     // Searches below this many milliseconds show whether the GUI holds a move.
     static constexpr int HOLD_MS = 25;
+    static constexpr int MAX_GUI_CHARGE_MS = 2000;
     // The search time of the move that shows it, and the increments below which it is looked for.
     static constexpr int PROBE_MS = 20;
     static constexpr int PROBE_INCREMENT_MS = 100;
