@@ -140,9 +140,10 @@ public:
     // Searches below this many milliseconds show whether the GUI holds a move.
     static constexpr int HOLD_MS = 25;
     static constexpr int MAX_GUI_CHARGE_MS = 2000;
-    // The search time of the move that shows it, and the increments below which it is looked for.
+    // The search time of the move that shows it, and the increments and clocks below which it is looked for.
     static constexpr int PROBE_MS = 20;
     static constexpr int PROBE_INCREMENT_MS = 100;
+    static constexpr int PROBE_CLOCK_MS = 60000;
     // Measures the engine's last move from the clocks the GUI sent since (NoteMoveCharge) and takes the
     // opponent's clock for this turn.
     void ReadTurnClocks();

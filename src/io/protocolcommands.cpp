@@ -55,11 +55,12 @@ void InOut::EngineTurn(char* line, bool afterMove) {
         return;
     }
     int timeMs = game->TimeStrategy(timeLeft);
-    // Once a session, under a clock without an increment that pays for a GUI that holds every move, one
-    // short search in reply to a move shows whether it does (a GUI draws the move it passes on before it
-    // reads the reply): the time below what the GUI charges anyway is then free, and a long game has to
-    // pay for it.
-    if (afterMove && !guiChargeProbed && moveTime == 0 && nodeRate == 0 && levelIncrement < PROBE_INCREMENT_MS) {
+    // Once a session, under a short clock without an increment that pays for a GUI that holds every move,
+    // one short search in reply to a move shows whether it does (a GUI draws the move it passes on before it
+    // reads the reply): the time below what the GUI charges anyway is then free, and a long game has to pay
+    // for it. A depth asked for is searched to.
+    if (afterMove && !guiChargeProbed && moveTime == 0 && nodeRate == 0 && levelIncrement < PROBE_INCREMENT_MS &&
+        timeLeft <= PROBE_CLOCK_MS && maxDepth >= MAX_PLY) {
         guiChargeProbed = true;
         if (timeMs > PROBE_MS) timeMs = PROBE_MS;
         if (game->softTimeForMove > timeMs) game->softTimeForMove = timeMs;
