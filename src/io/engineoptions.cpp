@@ -135,3 +135,16 @@ void InOut::NoteMoveOverhead(int64_t ms) {
     const int decayed = moveOverhead * 7 / 8;
     moveOverhead = sample > decayed ? sample : decayed;
 }
+
+void InOut::NoteMoveCharge(int64_t charged, int ownMs, int grantedMs) {
+    const int held = static_cast<int>(charged < MAX_GUI_CHARGE_MS ? charged : MAX_GUI_CHARGE_MS);
+    // Held: the clock ran on well beyond the engine's move (its own cost is measured at the move); a slowly
+    // decaying maximum, as the time the GUI takes varies.
+    if (charged >= 2 * HOLD_MS && charged >= ownMs + HOLD_MS && 3 * static_cast<int64_t>(ownMs) < 2 * charged) {
+        guiCharge = held > guiCharge ? held : guiCharge - (guiCharge - held) / 8;
+        return;
+    }
+    // A short move charged no more than it took: the GUI holds moves for less than thought, or not at all.
+    if (ownMs + HOLD_MS < guiCharge && charged + HOLD_MS < guiCharge) guiCharge = charged >= 2 * HOLD_MS ? held : 0;
+    NoteMoveOverhead(charged - grantedMs);
+}
