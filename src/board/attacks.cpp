@@ -38,13 +38,6 @@ int Position::IsBlackAttacking(int sq) const { return AttackCode<BLACK>(sq); }
 
 namespace {
 
-// Bit count for the sparse sets of attackers (a handful of bits at most).
-inline int SparseCount(Bitboard b) {
-    int n = 0;
-    for (; b; b &= b - 1) ++n;
-    return n;
-}
-
 // Counts the directions among the four given rays whose nearest piece belongs to a.
 // Rays 0 and 1 run towards lower squares (normal boards), rays 2 and 3 are used on reversed boards.
 inline int CountNearest(Bitboard a, Bitboard b, Bitboard ar, Bitboard br, Bitboard r0, Bitboard r1, Bitboard r2,
@@ -62,8 +55,8 @@ int Position::Attacks(int sq, int colour) const {
     const int rsq = 63 - sq;
     int word = 0;
     Bitboard pawns = att[PAWN] & (colour == WHITE ? bpawnattacks[sq] : wpawnattacks[sq]);
-    word += 0x4000 * SparseCount(pawns);
-    word += 0x200 * SparseCount(att[KNIGHT] & knightattacks[sq]);
+    word += 0x4000 * PopCount(pawns);
+    word += 0x200 * PopCount(att[KNIGHT] & knightattacks[sq]);
     if ((att[BISHOP] | att[QUEEN]) & bishoplines[sq]) {
         Bitboard a = att[BISHOP], ar = attrev[BISHOP];
         word += 0x200 * CountNearest(a, occ & ~a, ar, occrev & ~ar, raysouthwest[sq], raysoutheast[sq],
