@@ -21,6 +21,14 @@ long long Reserve(long long increment, long long overhead) {
 }
 // The least search time when the clock allows it: the shallow iterations cost next to nothing and find
 // the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
+// A GUI that holds every move for a while charges that time whatever the engine does: the moves of the rest of
+// the game cost it at least, and the increment pays only for part of it. The share keeps back what twenty
+// such moves cost; and the engine spends no more than it is ahead of the opponent's clock by more than one
+// such move, and its share of what the clock holds beyond a long game of them, so that when both are down
+// to that charge per move, the opponent's clock falls first.
+constexpr long long kHeldMovesReserved = 20;
+constexpr long long kLongGameMoves = 60;
+
 long long LeastSearchMs(long long remaining) { return remaining / 15 < 20 ? remaining / 15 : 20; }
 
 long long Min(long long a, long long b) { return a < b ? a : b; }
@@ -43,11 +51,18 @@ int Game::TimeStrategy(int remaining) {
         const long long movesToGo = levelMoves > 0  ? levelMoves - ((ply / 2) % levelMoves) + 1
                                     : increment > 0 ? kIncrementMoves
                                                     : kSuddenDeathMoves;
-        const long long reserve = Reserve(increment, overhead);
+        const long long held = settings.guiCharge;
+        const long long unpaid = held > increment ? held - increment : 0;
+        const long long reserve = Reserve(increment, overhead) + kHeldMovesReserved * unpaid;
         const long long usable = remaining > reserve ? remaining - reserve : 0;
         // The target: the move's share of the clock and most of the increment, less the move's measured
         // cost, so that the clock loses about the target and no more.
         long long target = Min(usable / movesToGo + (4 * increment) / 5 - overhead, available);
+        if (unpaid > 0 && levelMoves == 0 && settings.opponentClock >= 0) {
+            const long long longGame = kLongGameMoves * unpaid;
+            const long long spare = remaining > longGame ? (remaining - longGame) / movesToGo : 0;
+            target = Min(target, remaining - settings.opponentClock - held + spare);
+        }
         if (target < 0) target = 0;
         // An iteration that ends after three fifths of the target starts no new one (that would take about
         // twice as long); an iteration under way is stopped at three times the target, or once half of
@@ -56,6 +71,10 @@ int Game::TimeStrategy(int remaining) {
         hard = Min(3 * target, (available + target) / 2);
         const long long least = Min(LeastSearchMs(remaining), available);
         if (hard < least) hard = least;
+        // The time the GUI holds the move anyway is free to think in (a quarter of it kept for its spread).
+        const long long free = Min(held - held / 4 - overhead, available);
+        if (hard < free) hard = free;
+        if (soft < free) soft = free;
     }
     if (hard < 0) hard = 0;
     if (soft > hard) soft = hard;

@@ -63,6 +63,8 @@ void InOut::New(char*) {
     }
     game->NewGame(nullptr);
     engineRating = opponentRating = -1;
+    // The clock of the last game measures nothing in this one.
+    lastTurnClock = -1;
     // A new game has no depth limit and no node rate, and its position is a good one.
     maxDepth = 64;
     nodeRate = 0;
@@ -120,7 +122,9 @@ void InOut::MoveTime(char* line) {
 }
 
 void InOut::SearchDepthCommand(char* line) { SearchDepth(line); }
-void InOut::OpponentTime(char* line) { ReadClock(TextScan::After(line, 5), 10, opponentTimeLeft); }
+void InOut::OpponentTime(char* line) {
+    if (ReadClock(TextScan::After(line, 5), 10, opponentTimeLeft)) otimSinceTurn = true;
+}
 void InOut::ResultCommand(char* line) { Result(line); }
 void InOut::RatingCommand(char* line) { Rating(line); }
 // Heard only while no search on the engine's own move runs (that search moves at once): ignored.

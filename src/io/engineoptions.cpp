@@ -106,12 +106,15 @@ void InOut::ApplyPendingSettings() {
     if (tablesPending) {
         tablesPending = false;
         // The pawn table keeps its configured size where it fits (and gets it back when a later limit is
-        // larger); the transposition table takes the rest, at most HASH_SIZE's upper limit.
+        // larger); the transposition table takes the rest, at most HASH_SIZE's upper limit. Every search
+        // thread has a pawn table of that size.
         const long long cache = egtbPath[0] ? static_cast<long long>(egtbCacheSize) : 0;
         const int wanted = configuredPawnHashSize;
-        const int pawn = Clamp(memoryLimit / 8 < wanted ? memoryLimit / 8 : wanted, 1, 4);
+        const int tables = threads > 1 ? threads : 1;
+        const int share = memoryLimit / (8 * tables);
+        const int pawn = Clamp(share < wanted ? share : wanted, 1, 4);
         const OptionTable::Row& hashRow = *OptionTable::Find(OptionTable::FROM_FILE, "HASH_SIZE");
-        const int hash = Clamp(memoryLimit - pawn - cache, hashRow.min, hashRow.max);
+        const int hash = Clamp(memoryLimit - static_cast<long long>(pawn) * tables - cache, hashRow.min, hashRow.max);
         if (hash != hashSize || !hashTable) {
             delete hashTable;
             hashTable = new HashTable(hash);
@@ -134,4 +137,17 @@ void InOut::NoteMoveOverhead(int64_t ms) {
     const int sample = static_cast<int>(ms < 0 ? 0 : ms > 2000 ? 2000 : ms);
     const int decayed = moveOverhead * 7 / 8;
     moveOverhead = sample > decayed ? sample : decayed;
+}
+
+void InOut::NoteMoveCharge(int64_t charged, int ownMs, int grantedMs) {
+    const int held = static_cast<int>(charged < MAX_GUI_CHARGE_MS ? charged : MAX_GUI_CHARGE_MS);
+    // Held: the clock ran on well beyond the engine's move (its own cost is measured at the move); a slowly
+    // decaying maximum, as the time the GUI takes varies.
+    if (charged >= 2 * HOLD_MS && charged >= ownMs + HOLD_MS && 3 * static_cast<int64_t>(ownMs) < 2 * charged) {
+        guiCharge = held > guiCharge ? held : guiCharge - (guiCharge - held) / 8;
+        return;
+    }
+    // A short move charged no more than it took: the GUI holds moves for less than thought, or not at all.
+    if (ownMs + HOLD_MS < guiCharge && charged + HOLD_MS < guiCharge) guiCharge = charged >= 2 * HOLD_MS ? held : 0;
+    NoteMoveOverhead(charged - grantedMs);
 }

@@ -47,6 +47,11 @@ public:
     int lastTurnClock = -1;
     int lastGrantedMs = 0;
     bool clockSinceTurn = false;
+    // The time from that turn's input line to the engine's move, whether "otim" came since the last turn,
+    // and whether a short search has shown what the GUI charges for a move (once a session).
+    int lastOwnMs = 0;
+    bool otimSinceTurn = false;
+    bool guiChargeProbed = false;
 
     // The board of the "edit" command while it is being set up ('.' for an empty square, FEN letters).
     bool editing = false;
@@ -96,8 +101,9 @@ public:
     void InputMoveError(int result, const char* text);
     void PrintResult(int result);
 
-    // The engine thinks and plays its move for the side to move; the move text is left in line.
-    void EngineTurn(char* line);
+    // The engine thinks and plays its move for the side to move (afterMove: in reply to the opponent's move
+    // in line); the move text is left in line.
+    void EngineTurn(char* line, bool afterMove = false);
     // The opponent played the move the ponder search predicted: that search goes on as the search for the
     // reply (a fresh search when it left no move).
     void PonderHitTurn(char* line);
@@ -127,6 +133,20 @@ public:
     void ApplyPendingSettings();
     // Adds a measured cost of a move beyond its search (milliseconds) to moveOverhead.
     void NoteMoveOverhead(int64_t ms);
+    // What the GUI's clock charged for the engine's last move (charged), against the engine's own time from
+    // the input line to its move (ownMs) and the time its search had (grantedMs): a charge well beyond the
+    // engine's own time is the GUI holding the move (guiCharge), anything else a cost of the move.
+    void NoteMoveCharge(int64_t charged, int ownMs, int grantedMs);
+    // Searches below this many milliseconds show whether the GUI holds a move.
+    static constexpr int HOLD_MS = 25;
+    static constexpr int MAX_GUI_CHARGE_MS = 2000;
+    // The search time of the move that shows it, and the increments and clocks below which it is looked for.
+    static constexpr int PROBE_MS = 20;
+    static constexpr int PROBE_INCREMENT_MS = 100;
+    static constexpr int PROBE_CLOCK_MS = 60000;
+    // Measures the engine's last move from the clocks the GUI sent since (NoteMoveCharge) and takes the
+    // opponent's clock for this turn.
+    void ReadTurnClocks();
 
 private:
     // One row of the command table: how the line is matched, the word, whether a running pondering or

@@ -26,7 +26,7 @@ void InOut::OpponentMove(char* line) {
     if (mode == MODE_ANALYZE)
         game->Analyze(maxDepth);
     else if (mode == MODE_NORMAL)
-        EngineTurn(line);
+        EngineTurn(line, true);
 }
 
 void InOut::Go(char* line) {
@@ -40,19 +40,14 @@ void InOut::Go(char* line) {
     EngineTurn(line);
 }
 
-void InOut::EngineTurn(char* line) {
+void InOut::EngineTurn(char* line, bool afterMove) {
     if (game->ply >= Game::MAX_GAME_PLY) {
         InputMoveError(PLAY_RECORD_FULL, line);
         return;
     }
     // The input line that started this turn: from then on the GUI's clock runs.
     const int64_t begin = lineTime;
-    // The GUI's clock shows what the last move really cost: what it took beyond the time the search had.
-    if (clockSinceTurn && lastTurnClock >= 0) {
-        const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
-        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
-    }
-    lastTurnClock = -1;
+    ReadTurnClocks();
     // Without a legal move the game is over: its result line answers, so that a GUI does not wait for a move.
     if (game->FirstLegalMove() == NOMOVE) {
         const int side = game->position.side;
@@ -60,6 +55,16 @@ void InOut::EngineTurn(char* line) {
         return;
     }
     int timeMs = game->TimeStrategy(timeLeft);
+    // Once a session, under a short clock without an increment that pays for a GUI that holds every move,
+    // one short search in reply to a move shows whether it does (a GUI draws the move it passes on before it
+    // reads the reply): the time below what the GUI charges anyway is then free, and a long game has to pay
+    // for it. A depth asked for is searched to.
+    if (afterMove && !guiChargeProbed && moveTime == 0 && nodeRate == 0 && levelIncrement < PROBE_INCREMENT_MS &&
+        timeLeft <= PROBE_CLOCK_MS && maxDepth >= MAX_PLY) {
+        guiChargeProbed = true;
+        if (timeMs > PROBE_MS) timeMs = PROBE_MS;
+        if (game->softTimeForMove > timeMs) game->softTimeForMove = timeMs;
+    }
     Move move = NOMOVE;
     const int searchedPly = game->ply;
     // Under "nps" the time of the move is counted in nodes, and the wall clock does not stop the search.
@@ -79,13 +84,20 @@ void InOut::EngineTurn(char* line) {
     PlayOwnMove(move, line, begin, timeMs);
 }
 
-void InOut::PonderHitTurn(char* line) {
-    const int64_t begin = lineTime;
+void InOut::ReadTurnClocks() {
+    // The GUI's clock shows what the last move really cost: what it took beyond the time the search had, or
+    // the time the GUI held it.
     if (clockSinceTurn && lastTurnClock >= 0) {
         const long long charged = static_cast<long long>(lastTurnClock) - timeLeft + levelIncrement;
-        if (charged >= 0 && charged <= lastTurnClock) NoteMoveOverhead(charged - lastGrantedMs);
+        if (charged >= 0 && charged <= lastTurnClock) NoteMoveCharge(charged, lastOwnMs, lastGrantedMs);
     }
     lastTurnClock = -1;
+    opponentClock = otimSinceTurn ? opponentTimeLeft : -1;
+}
+
+void InOut::PonderHitTurn(char* line) {
+    const int64_t begin = lineTime;
+    ReadTurnClocks();
     const int timeMs = game->TimeStrategy(timeLeft);
     int result = PLAY_ON;
     Move move = NOMOVE;
@@ -114,9 +126,10 @@ void InOut::PlayOwnMove(Move move, char* line, int64_t begin, int timeMs) {
     // for a pondering to stop, starting and stopping the thread, making and printing the move. Under "nps"
     // the time is counted in nodes, and nothing is measured.
     lastGrantedMs = static_cast<int>(game->lastSearchMs < timeMs ? game->lastSearchMs : timeMs);
-    if (nodeRate == 0) NoteMoveOverhead((NowMs() - begin) - lastGrantedMs);
+    lastOwnMs = static_cast<int>(NowMs() - begin);
+    if (nodeRate == 0) NoteMoveOverhead(lastOwnMs - lastGrantedMs);
     lastTurnClock = nodeRate == 0 ? timeLeft : -1;
-    clockSinceTurn = false;
+    clockSinceTurn = otimSinceTurn = false;
     if (result != PLAY_ON) {
         InputMoveError(result, line);
         return;

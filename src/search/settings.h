@@ -29,6 +29,11 @@ public:
     // What a move costs beyond its search, as measured from the input line to the "move" line and from the
     // GUI's clock: milliseconds, a slowly decaying maximum of the recent moves.
     int moveOverhead = 0;
+    // The least the GUI charges the engine's clock for a move, however short its search (a GUI that draws the
+    // opponent's move before it reads the reply), as measured from its clock: milliseconds, 0 when none.
+    int guiCharge = 0;
+    // The opponent's clock as the GUI reported it for this turn, in milliseconds; -1 when it did not.
+    int opponentClock = -1;
     // Best lines a search shows (MultiPV); 1 is the normal search.
     std::atomic<int> multiPv{1};
     // The strength control: when limitStrength is on, the engine plays at about the level elo (node limits

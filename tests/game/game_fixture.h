@@ -32,6 +32,8 @@ protected:
         inout.levelIncrement = 0;
         inout.moveTime = 0;
         inout.moveOverhead = 0;
+        inout.guiCharge = 0;
+        inout.opponentClock = -1;
         inout.timeLeft = 60000;
         inout.maxDepth = 64;
         inout.minOut = 4;

@@ -2,6 +2,8 @@
 // inside an iteration, the margin that keeps both inside the clock, and the clock used over whole games.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/game_fixture.h"
 
 using TimeStrategyTest = GameFixture;
@@ -189,4 +191,87 @@ TEST_F(TimeStrategyTest, MeasuredCost) {
     for (int i = 0; i < 100; ++i) inout.NoteMoveOverhead(3);
     EXPECT_EQ(inout.moveOverhead, 3);
     inout.moveOverhead = 0;
+}
+
+TEST_F(TimeStrategyTest, WhatTheGuiChargesForAMove) {
+    // Samples of (charged by the GUI's clock, the engine's own time to its move, its search's time): a charge
+    // far beyond the engine's own time is the GUI holding the move; one that only follows the engine's time
+    // is a cost of the move, as before.
+    struct Step {
+        int charged, own, granted, guiCharge, overhead;
+    };
+    const Step steps[] = {
+        {40, 3, 2, 0, 38},          // a charge under 50 ms is no hold, only a cost of the move
+        {70, 20, 20, 70, 38},       // a short search held to 70 ms
+        {90, 2, 1, 90, 38},         // a longer hold counts at once
+        {70, 40, 39, 88, 38},       // and a shorter one fades it by an eighth of the difference
+        {300, 298, 297, 88, 33},    // a long search hides the hold: nothing learnt of it
+        {60, 58, 58, 60, 28},       // a move charged less than the hold: the GUI holds for less now
+        {10, 8, 8, 0, 24},          // and not at all
+        {2000000, 1, 1, 2000, 24},  // the hold is taken as at most two seconds
+    };
+    for (const Step& s : steps) {
+        inout.NoteMoveCharge(s.charged, s.own, s.granted);
+        EXPECT_EQ(inout.guiCharge, s.guiCharge) << s.charged << " " << s.own;
+        EXPECT_EQ(inout.moveOverhead, s.overhead) << s.charged << " " << s.own;
+    }
+}
+
+TEST_F(TimeShareTest, AGuiThatHoldsEveryMove) {
+    // A GUI that holds every move of both sides (it draws the move before it reads the reply) charges
+    // max(time taken, hold). Thinking up to three quarters of the hold is free; in sudden death the engine
+    // keeps no less clock than the opponent once a long game of held moves is more than its clock can pay,
+    // so that the opponent's clock falls first when the opponent spends a twentieth, a thirtieth or a
+    // fiftieth of its clock (one that never thinks longer than the hold ties: both pay the hold alone, and
+    // the side that moves first falls first), whether the engine spends the target or its stop every move.
+    // A GUI that does not report the opponent's clock finds the engine, spending its targets, with clock left
+    // after as many moves as three fifths of it pays for at the hold alone (at most 120).
+    struct Control {
+        int base, increment, hold;
+    };
+    const Control controls[] = {{5000, 0, 80}, {10000, 0, 80}, {10000, 0, 120}, {2000, 20, 80}, {60000, 0, 80}};
+    const int cost = 3;
+    for (const Control& c : controls)
+        for (int opponentShare : {0, 20, 30, 50})
+            for (int spend = 0; spend < 2; ++spend) {
+                if (opponentShare && c.base / opponentShare <= c.hold) continue;  // one that moves at once
+                if (!opponentShare && spend == 1) continue;
+                inout.levelIncrement = c.increment;
+                inout.guiCharge = c.hold;
+                inout.moveOverhead = cost;
+                long long clock = c.base, opponent = c.base;
+                // Without the opponent's clock: as many moves as three fifths of the clock pays for at the hold.
+                const int lasts = opponentShare ? 400 : std::min(120, 3 * c.base / (5 * (c.hold - c.increment)));
+                for (int move = 0; move < lasts && opponent > 0; ++move) {
+                    game->ply = 2 * move;
+                    inout.opponentClock = opponentShare ? static_cast<int>(opponent) : -1;
+                    const Share s = Take(static_cast<int>(clock));
+                    if (clock > 1000) {
+                        EXPECT_GE(s.hard, c.hold - c.hold / 4 - cost) << c.base << " move " << move;
+                    }
+                    const long long took = (spend == 0 && 5 * s.soft / 3 < s.hard ? 5 * s.soft / 3 : s.hard) + cost;
+                    clock -= (took > c.hold ? took : c.hold) - c.increment;
+                    ASSERT_GT(clock, 0) << c.base << "+" << c.increment << " hold " << c.hold << " opponent 1/"
+                                        << opponentShare << " spending " << spend << " move " << move;
+                    const long long spent = opponentShare ? opponent / opponentShare : 0;
+                    opponent -= (spent > c.hold ? spent : c.hold) - c.increment;
+                }
+            }
+    game->ply = 0;
+}
+
+TEST_F(TimeShareTest, NoHoldNoChange) {
+    // Without a GUI that holds the moves, the opponent's clock changes nothing.
+    for (int inc : {0, 200})
+        for (int remaining : {500, 5000, 20000}) {
+            inout.levelIncrement = inc;
+            inout.opponentClock = -1;
+            const Share before = Take(remaining);
+            for (int opponent : {0, remaining / 2, remaining * 2}) {
+                inout.opponentClock = opponent;
+                const Share after = Take(remaining);
+                EXPECT_EQ(after.hard, before.hard);
+                EXPECT_EQ(after.soft, before.soft);
+            }
+        }
 }
