@@ -5,6 +5,8 @@
 # Prints the N-thread engine's score and the Elo difference with its 95% error. Not part of the test command.
 # Usage: scripts/smp_match.sh [kelvane binary] [games per match] [matches side by side] [threads] [tc] [inc]
 #   (defaults: build/release/kelvane, 40, 1, 4, 0:10, 0.1); E2E_KEEP=1 keeps the PGNs and logs.
+#   CORES="0-4 5-9" pins match i (its xboard and both engines) to the i-th core list with taskset;
+#   HASH=MB is the table size xboard gives both engines (its "memory"; default 64).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$(realpath "${1:-$root/build/release/kelvane}")"
@@ -14,6 +16,8 @@ threads="${4:-4}"
 tc="${5:-0:10}"
 inc="${6:-0.1}"
 xboard=/usr/games/xboard
+read -r -a core_sets <<<"${CORES:-}"
+hash="${HASH:-64}"
 
 . "$root/scripts/e2e/match.sh"
 e2e_start smp-match kelvane-smp 190 289 "$xboard" Xvfb
@@ -35,14 +39,16 @@ for r in $(seq "$runs"); do
   slice=$(sed -n "$(( (r - 1) * per + 1 )),$(( r * per ))p" "$positions")
   for _ in $(seq $(( games / (2 * per) + 1 ))); do echo "$slice"; done >"$dir/positions.fen"
   private_xboard "$dir/home"
-  HOME="$dir/home" DISPLAY="$display" setsid "${xboard_run[@]}" "$xboard" -fcp "$engine" -fd "$dir/many" \
+  pin=()
+  if [ "${#core_sets[@]}" -gt 0 ]; then pin=(taskset -c "${core_sets[$(( (r - 1) % ${#core_sets[@]} ))]}"); fi
+  HOME="$dir/home" DISPLAY="$display" setsid "${pin[@]}" "${xboard_run[@]}" "$xboard" -fcp "$engine" -fd "$dir/many" \
     -scp "$engine" -sd "$dir/one" -firstPgnName "Kelvane-${threads}T" -secondPgnName "Kelvane-1T" \
-    -matchGames "$games" -lpf "$dir/positions.fen" -lpi -2 -tc "$tc" -inc "$inc" -xponder \
+    -matchGames "$games" -lpf "$dir/positions.fen" -lpi -2 -tc "$tc" -inc "$inc" -xponder -defaultHashSize "$hash" \
     -sgf "$dir/games.pgn" -saveSettingsOnExit false -popupExitMessage false -adjudicateDrawMoves 150 \
     -autoCallFlag true -animateMoving false -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1 &
   pids+=($!)
 done
-echo "smp-match: $runs match(es) of $games games, ${threads} threads against 1, $tc + $inc"
+echo "smp-match: $runs match(es) of $games games, ${threads} threads against 1, $tc + $inc, memory $hash MB${CORES:+, cores $CORES}"
 while :; do
   alive=0
   for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done

@@ -106,12 +106,15 @@ void InOut::ApplyPendingSettings() {
     if (tablesPending) {
         tablesPending = false;
         // The pawn table keeps its configured size where it fits (and gets it back when a later limit is
-        // larger); the transposition table takes the rest, at most HASH_SIZE's upper limit.
+        // larger); the transposition table takes the rest, at most HASH_SIZE's upper limit. Every search
+        // thread has a pawn table of that size.
         const long long cache = egtbPath[0] ? static_cast<long long>(egtbCacheSize) : 0;
         const int wanted = configuredPawnHashSize;
-        const int pawn = Clamp(memoryLimit / 8 < wanted ? memoryLimit / 8 : wanted, 1, 4);
+        const int tables = threads > 1 ? threads : 1;
+        const int share = memoryLimit / (8 * tables);
+        const int pawn = Clamp(share < wanted ? share : wanted, 1, 4);
         const OptionTable::Row& hashRow = *OptionTable::Find(OptionTable::FROM_FILE, "HASH_SIZE");
-        const int hash = Clamp(memoryLimit - pawn - cache, hashRow.min, hashRow.max);
+        const int hash = Clamp(memoryLimit - static_cast<long long>(pawn) * tables - cache, hashRow.min, hashRow.max);
         if (hash != hashSize || !hashTable) {
             delete hashTable;
             hashTable = new HashTable(hash);

@@ -142,6 +142,11 @@ const OptionTable::Row OptionTable::kRows[] = {
          c.io.threads = static_cast<int>(c.number);
          // A count changed during a search takes effect when the next one starts.
          if (Runtime(c)) searchPool.SetThreads(c.io.threads);
+         // Under xboard's memory limit the tables follow the count (a pawn table for every thread).
+         if (Runtime(c) && c.io.memoryLimit > 0) {
+             c.io.tablesPending = true;
+             if (!c.io.game || !c.io.game->SearchRunning()) c.io.ApplyPendingSettings();
+         }
      }},
     // Best lines a search shows; xboard's Engine Output pane changes it with its words "fewer" and "more".
     {"MULTIPV", "MultiPV", nullptr, "MultiPV", SPIN, 1, 1, SearchTree::MAX_MULTI_PV, nullptr,

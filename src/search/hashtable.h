@@ -40,9 +40,11 @@ public:
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
     // Set while helper threads search with the searching thread: a position may then also sit in the
-    // neighbouring slot (index ^ 1), and a store replaces the shallower or older entry of the pair, so the
-    // helpers' many shallow stores do not evict the deep entries. One thread uses one slot as always.
+    // neighbouring slots of its bucket, and a store replaces the shallowest or an older entry of the bucket,
+    // so the helpers' many shallow stores do not evict the deep entries. One thread uses one slot as always.
     bool sharedSearch = false;
+    // The slots a position may take while helpers search: index ^ 0..SHARED_BUCKET-1, in one cache line.
+    static constexpr uint32_t SHARED_BUCKET = 2;
 
     // The smallest table tried when the size asked for cannot be had.
     static constexpr int MIN_MEGABYTES = 4;
@@ -99,9 +101,11 @@ inline HashEntry* HashTable::GetPosition(uint32_t keyLow, uint32_t keyHigh, uint
     const uint32_t i = Index(keyLow);
     HashEntry* e = &entries[i];
     if (ReadSlot(e, keyLow, keyHigh, age, found)) return e;
-    if (LoadWord(sharedSearch) && (i ^ 1) < count) {
-        e = &entries[i ^ 1];
-        if (ReadSlot(e, keyLow, keyHigh, age, found)) return e;
+    if (LoadWord(sharedSearch)) {
+        for (uint32_t k = 1; k < SHARED_BUCKET; ++k) {
+            e = &entries[i ^ k];
+            if (ReadSlot(e, keyLow, keyHigh, age, found)) return e;
+        }
     }
     return nullptr;
 }
@@ -114,21 +118,32 @@ inline void HashTable::AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t d
     const uint32_t oldInfo = LoadWord(e->info);
     const uint32_t oldHigh = LoadWord(e->keyCheck) ^ oldInfo ^ static_cast<uint32_t>(LoadWord(e->score));
     if (oldInfo != 0 && LoadWord(e->keyLow) == keyLow && oldHigh == keyHigh) {
-        if (depth < ((oldInfo >> 10) & 63)) return;
-    } else if (LoadWord(sharedSearch) && (i ^ 1) < count && oldInfo != 0 && (oldInfo & 0x3f8) == (age & 0x3f8)) {
-        // The pair of slots: the position's own entry in either is updated, else the shallower or older
-        // entry of the two gives way.
-        HashEntry* other = &entries[i ^ 1];
-        const uint32_t otherInfo = LoadWord(other->info);
-        const uint32_t otherHigh =
-            LoadWord(other->keyCheck) ^ otherInfo ^ static_cast<uint32_t>(LoadWord(other->score));
-        if (otherInfo != 0 && LoadWord(other->keyLow) == keyLow && otherHigh == keyHigh) {
-            if (depth < ((otherInfo >> 10) & 63)) return;
-            e = other;
-        } else if (otherInfo == 0 || (otherInfo & 0x3f8) != (age & 0x3f8) ||
-                   ((otherInfo >> 10) & 63) < ((oldInfo >> 10) & 63)) {
-            e = other;
+        // A deeper entry of the position stays; while helpers search, not when it is of an older age (which
+        // no probe finds).
+        if (depth < ((oldInfo >> 10) & 63) && ((oldInfo & 0x3f8) == (age & 0x3f8) || !LoadWord(sharedSearch))) return;
+    } else if (LoadWord(sharedSearch) && oldInfo != 0 && (oldInfo & 0x3f8) == (age & 0x3f8)) {
+        // The bucket: the position's own entry in any slot is updated, else an empty or older slot is
+        // taken, else the shallowest entry gives way.
+        HashEntry* victim = e;
+        int victimDepth = static_cast<int>((oldInfo >> 10) & 63);
+        for (uint32_t k = 1; k < SHARED_BUCKET; ++k) {
+            HashEntry* other = &entries[i ^ k];
+            const uint32_t otherInfo = LoadWord(other->info);
+            const uint32_t otherHigh =
+                LoadWord(other->keyCheck) ^ otherInfo ^ static_cast<uint32_t>(LoadWord(other->score));
+            const bool sameAge = (otherInfo & 0x3f8) == (age & 0x3f8);
+            if (otherInfo != 0 && LoadWord(other->keyLow) == keyLow && otherHigh == keyHigh) {
+                if (depth < ((otherInfo >> 10) & 63) && sameAge) return;
+                victim = other;
+                break;
+            }
+            const int otherDepth = otherInfo == 0 || !sameAge ? -1 : static_cast<int>((otherInfo >> 10) & 63);
+            if (otherDepth < victimDepth) {
+                victim = other;
+                victimDepth = otherDepth;
+            }
         }
+        e = victim;
     }
     const uint32_t info = (static_cast<uint32_t>(move) << 16) | (depth << 10) | (age & 0x3f8) | (type & 0xff);
     StoreWord(e->keyLow, keyLow);

@@ -43,6 +43,7 @@ void SearchTree::SearchMain() {
         for (PvSlot& slot : pvSlots) slot.score = bestScore;
     }
     const bool helped = searchPool.Start(*this);
+    int done = 0;
     while (iterDepth < maxDepth) {
         selDepth = 0;
         if (multiPv > 1)
@@ -50,18 +51,37 @@ void SearchTree::SearchMain() {
         else
             WindowSearch(sign, bestScore, flags);
         const int64_t elapsed = NowMs() - startTime;
-        const bool finished = Stopping() || (IsMate(bestScore) && endOnMate) ||
+        const bool stopped = Stopping();
+        if (!stopped) done = iterDepth;
+        const bool finished = stopped || (IsMate(bestScore) && endOnMate) ||
                               (settings.mode == MODE_NORMAL && iterDepth > stopDepth && elapsed > softTime);
         ++iterDepth;
         if (finished) break;
     }
-    if (helped) searchPool.Stop(*this);
+    if (helped) {
+        searchPool.Stop(*this);
+        TakeDeeperResult(done, flags);
+    }
     // A search that printed nothing (its answers came from the table, or too shallow for the thinking
     // output) still shows one line for its position, at the depth of its last complete iteration.
     const int complete = Stopping() ? iterDepth - 2 : iterDepth - 1;
     if ((flags & SEARCH_PV) && linesPrinted == 0 && complete >= 1) {
         const int next = iterDepth;
         iterDepth = complete;
+        PrintTableLine(bestMove, bestScore);
+        iterDepth = next;
+    }
+}
+
+void SearchTree::TakeDeeperResult(int done, int flags) {
+    if (multiPv > 1 || completedDepth <= done || IsNoMove(completedMove) || IsMate(bestScore)) return;
+    if (!position->IsPseudoLegal(completedMove)) return;
+    bestMove = completedMove;
+    bestScore = completedScore;
+    // Its line is shown at its depth, the moves after the first from the table.
+    if ((flags & SEARCH_PV) && (completedDepth >= settings.minOut || IsMate(bestScore))) {
+        const int next = iterDepth;
+        iterDepth = completedDepth;
         PrintTableLine(bestMove, bestScore);
         iterDepth = next;
     }
@@ -302,15 +322,20 @@ void SearchTree::PonderMain() {
         StartCounting();
         multiPv = 1;
         const bool helped = searchPool.Start(*this);
+        int done = 0;
         while (iterDepth < maxDepth) {
             WindowSearch(sign, bestScore, flags);
+            if (!Stopping()) done = iterDepth;
             // After a ponder hit the time rule of play applies, the time pondered counted as thinking done.
             const int hit = ponderHitMs.load(std::memory_order_relaxed);
             const bool finished = stop || IsMate(bestScore) || (hit >= 0 && iterDepth > stopDepth && NowMs() - startTime > hit);
             ++iterDepth;
             if (finished) break;
         }
-        if (helped) searchPool.Stop(*this);
+        if (helped) {
+            searchPool.Stop(*this);
+            TakeDeeperResult(done, flags);
+        }
     }
     if (replist) replist->RemoveLast();
     pos.UndoMove(ponderMove);

@@ -167,9 +167,18 @@ void SearchPool::Stop(SearchTree& master) {
     idle.wait(lock, [&] { return running == 0; });
     busy = false;
     if (hashTable) StoreWord(hashTable->sharedSearch, false);
+    master.completedDepth = 0;
     for (int i = 1; i < threads; ++i) {
-        master.helperNodes += helpers[i]->tree.nodes;
-        master.helperQnodes += helpers[i]->tree.qnodes;
+        const SearchTree& t = helpers[i]->tree;
+        master.helperNodes += t.nodes;
+        master.helperQnodes += t.qnodes;
+        // The deepest completed iteration, the higher score between equal depths.
+        if (t.completedDepth > master.completedDepth ||
+            (t.completedDepth == master.completedDepth && t.completedDepth > 0 && t.completedScore > master.completedScore)) {
+            master.completedDepth = t.completedDepth;
+            master.completedMove = t.completedMove;
+            master.completedScore = t.completedScore;
+        }
     }
     master.helpers = nullptr;
 }
@@ -186,6 +195,7 @@ void SearchPool::HelperSearch(SearchTree& t) {
     int flags = SEARCH_REP | SEARCH_EXT;
     if (t.replist == nullptr) flags &= ~SEARCH_REP;
     t.startTime = NowMs();
+    t.completedDepth = 0;
     const int row = t.threadIndex % 20;
     // A helper goes on past the searching thread's depth limit until it is stopped: its deeper results
     // still feed the table while the searching thread completes its last iteration.
@@ -193,5 +203,10 @@ void SearchPool::HelperSearch(SearchTree& t) {
         if (t.iterDepth > 1 && ((t.iterDepth + kSkipPhase[row]) / kSkipSize[row]) % 2 != 0) continue;
         t.WindowSearch(sign, t.bestScore, flags);
         if (t.Stopping()) break;
+        if (!IsNoMove(t.bestMove)) {
+            t.completedDepth = t.iterDepth;
+            t.completedMove = t.bestMove;
+            t.completedScore = t.bestScore;
+        }
     }
 }

@@ -174,6 +174,11 @@ public:
     // node counts of the last search, added when they stopped.
     SearchPool* helpers = nullptr;
     uint64_t helperNodes = 0, helperQnodes = 0;
+    // A thread's last completed iteration of the search (depth 0: none yet), kept by the helpers for the
+    // searching thread; the searching thread holds the deepest of them here once the helpers have stopped.
+    int completedDepth = 0;
+    Move completedMove = NOMOVE;
+    int completedScore = 0;
 
     SearchTree();
     virtual ~SearchTree() {}
@@ -219,6 +224,9 @@ public:
     void PrintStatus();
     // Prints a thinking line of first and the table's moves after it (a root answer from the table).
     void PrintTableLine(Move first, int score);
+    // After a search with helpers: plays a helper's move when its completed iteration went deeper than the
+    // searching thread's last completed one (done), unless the searching thread has found a mate.
+    void TakeDeeperResult(int done, int flags);
     void PushHistoryAndKiller(Move move, int depth, int ply);
     void ResetKillersAndHistory();
     void PrintOrdinatedMoves();

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "io/inout.h"
 #include "search/hashtable.h"
+#include "search/searchpool.h"
 
 namespace {
 
@@ -238,6 +239,16 @@ TEST_F(InterpreterTest, MemoryLimit) {
         EXPECT_EQ(hashTable->count, HashTable(s.hashMb, false).count) << s.line;
         EXPECT_EQ(pawnHashTable->count, static_cast<uint32_t>(s.pawnMb) * 65536u) << s.line;
     }
+    // With four search threads there are four pawn tables of that size to fit as well.
+    inout.threads = 4;
+    const Step threaded[] = {{"memory 68\n", 60, 2}, {"memory 40\n", 36, 1}, {"memory 9\n", 5, 1}};
+    for (const Step& s : threaded) {
+        Parse(s.line);
+        EXPECT_EQ(inout.hashSize, s.hashMb) << s.line;
+        EXPECT_EQ(inout.pawnHashSize, s.pawnMb) << s.line;
+    }
+    inout.threads = 1;
+    inout.memoryLimit = 0;
     delete hashTable;
     delete pawnHashTable;
     hashTable = oldHash;
@@ -245,6 +256,35 @@ TEST_F(InterpreterTest, MemoryLimit) {
     inout.hashSize = oldSizes[0];
     inout.pawnHashSize = oldSizes[1];
     inout.configuredPawnHashSize = oldSizes[2];
+}
+
+using ThreadedInterpreterTest = InterpreterTest;
+
+// xboard sends memory before cores: the tables follow a later change of the thread count.
+TEST_F(ThreadedInterpreterTest, MemoryLimitFollowsTheThreadCount) {
+    HashTable* const oldHash = hashTable;
+    PawnHashTable* const oldPawn = pawnHashTable;
+    const int oldSizes[4] = {inout.hashSize, inout.pawnHashSize, inout.configuredPawnHashSize, inout.memoryLimit};
+    hashTable = new HashTable(inout.hashSize, false);
+    pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    inout.configuredPawnHashSize = 2;
+    Parse("memory 68\n");
+    EXPECT_EQ(inout.hashSize, 66);
+    Parse("cores 4\n");
+    EXPECT_EQ(inout.threads, 4);
+    EXPECT_EQ(inout.hashSize, 60);
+    EXPECT_EQ(hashTable->count, 60u * 65536u);
+    Parse("cores 1\n");
+    EXPECT_EQ(inout.hashSize, 66);
+    EXPECT_EQ(searchPool.Threads(), 1);
+    delete hashTable;
+    delete pawnHashTable;
+    hashTable = oldHash;
+    pawnHashTable = oldPawn;
+    inout.hashSize = oldSizes[0];
+    inout.pawnHashSize = oldSizes[1];
+    inout.configuredPawnHashSize = oldSizes[2];
+    inout.memoryLimit = oldSizes[3];
 }
 
 TEST_F(InterpreterTest, Options) {

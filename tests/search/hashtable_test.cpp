@@ -137,8 +137,22 @@ TEST_F(TableTest, SharedSearchKeepsTheDeeperEntryOfThePair) {
     small->AddPosition(b, 1, 0, 66, 0x090a, HASH_UPPER, 24);
     EXPECT_EQ(small->GetPosition(a, 1, 16), nullptr);
     ASSERT_EQ(small->GetPosition(b, 1, 24), &small->entries[1000]);
-    // One thread probes its own slot only, and replaces as always.
+    // The position's own deeper entry of an older search, which no probe finds, gives way to a shallower
+    // store, in either slot of the pair.
+    small->AddPosition(c, 1, 1, 88, 0x0708, HASH_LOWER, 24);
+    e = small->GetPosition(c, 1, 24);
+    ASSERT_EQ(e, &small->entries[1001]);
+    EXPECT_EQ(e->score, 88);
+    const uint32_t d = 2000;
+    small->AddPosition(d, 1, 9, 1, 0x0102, HASH_EXACT, 16);
+    small->AddPosition(d, 1, 2, 2, 0x0102, HASH_EXACT, 24);
+    ASSERT_EQ(small->GetPosition(d, 1, 24), &small->entries[2000]);
+    // One thread probes its own slot only, and replaces as always (an older deeper entry of the position
+    // stays).
     small->sharedSearch = false;
+    small->AddPosition(d, 1, 9, 1, 0x0102, HASH_EXACT, 32);
+    small->AddPosition(d, 1, 2, 2, 0x0102, HASH_EXACT, 40);
+    EXPECT_EQ(small->GetPosition(d, 1, 40), nullptr);
     EXPECT_EQ(small->GetPosition(c, 1, 16), nullptr);
     small->AddPosition(c, 1, 0, 77, 0x0b0c, HASH_UPPER, 24);
     EXPECT_EQ(small->GetPosition(b, 1, 24), nullptr);

@@ -575,3 +575,51 @@ TEST_F(DriverTest, PonderEndsByItselfOnAMate) {
     EXPECT_STREQ(text, "d1d8");
     EXPECT_LT(tree->iterDepth, 5);
 }
+
+// After a search with helpers the move played is the deepest completed iteration's: a helper's when it went
+// deeper than the searching thread's last completed one, unless the searching thread already has a mate;
+// a move of another position or a several-line search keeps the searching thread's own result.
+TEST_F(DriverTest, DeeperHelperIterationGivesTheMove) {
+    struct Case {
+        int done, helperDepth;
+        const char* helperMove;
+        int helperScore, ownScore, lines;
+        bool taken;
+    };
+    const int mate = MATE_SCORE - 3;
+    const Case cases[] = {
+        {6, 7, "d2d4", 25, 10, 1, true},      {6, 6, "d2d4", 25, 10, 1, false},
+        {6, 5, "d2d4", 25, 10, 1, false},     {6, 0, "d2d4", 25, 10, 1, false},
+        {6, 8, "d2d4", 25, mate, 1, false},   {6, 8, "d2d4", mate, 10, 1, true},
+        {6, 9, "e7e5", 25, 10, 1, false},     {6, 9, "d2d4", 25, 10, 2, false},
+        {0, 3, "g1f3", -40, 0, 1, true},
+    };
+    inout.post = 1;
+    inout.minOut = 4;
+    Setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.done << " " << c.helperDepth << " " << c.helperMove);
+        tree->InitSearch(&pos, &replist, 0, 0, 0, 0, 64, 0);
+        tree->StartCounting();
+        tree->iterDepth = c.done + 1;
+        tree->multiPv = c.lines;
+        tree->bestMove = ToMove("e2e4");
+        tree->bestScore = c.ownScore;
+        tree->completedDepth = c.helperDepth;
+        tree->completedMove = ToMove(c.helperMove);
+        tree->completedScore = c.helperScore;
+        testing::internal::CaptureStdout();
+        tree->TakeDeeperResult(c.done, SEARCH_PV);
+        const std::vector<ThinkLine> lines = ParseLines(testing::internal::GetCapturedStdout());
+        EXPECT_EQ(Text(tree->bestMove), c.taken ? c.helperMove : "e2e4");
+        EXPECT_EQ(tree->bestScore, c.taken ? c.helperScore : c.ownScore);
+        EXPECT_EQ(tree->iterDepth, c.done + 1);
+        // The line of a move taken is shown at the helper's depth (from minOut on, or for a mate).
+        const bool shown = c.taken && (c.helperDepth >= 4 || c.helperScore > MATE_BOUND);
+        ASSERT_EQ(lines.size(), shown ? 1u : 0u);
+        if (shown) {
+            EXPECT_EQ(lines[0].depth, c.helperDepth);
+            EXPECT_EQ(lines[0].moves[0], c.helperMove);
+        }
+    }
+}
