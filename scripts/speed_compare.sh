@@ -17,11 +17,13 @@ work="$root/build/compare"
 mkdir -p "$work"
 
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  rm -rf "$work/base-src"
+  # The base is built afresh: its files carry the commit's dates, which an older build of another commit
+  # would take for up to date.
+  rm -rf "$work/base-src" "$work/base"
   mkdir -p "$work/base-src"
   git -C "$root" archive "$base" | tar -x -C "$work/base-src"
-  "$work/base-src/scripts/build.sh" "$work/base" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  "$root/scripts/build.sh" "$work/new" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  "$work/base-src/scripts/build.sh" "$work/base" -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF >/dev/null
+  "$root/scripts/build.sh" "$work/new" -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF >/dev/null
 fi
 old="$work/base/kelvane"
 new="$work/new/kelvane"

@@ -38,13 +38,6 @@ int Position::IsBlackAttacking(int sq) const { return AttackCode<BLACK>(sq); }
 
 namespace {
 
-// Bit count for the sparse sets of attackers (a handful of bits at most).
-inline int SparseCount(Bitboard b) {
-    int n = 0;
-    for (; b; b &= b - 1) ++n;
-    return n;
-}
-
 // Counts the directions among the four given rays whose nearest piece belongs to a.
 // Rays 0 and 1 run towards lower squares (normal boards), rays 2 and 3 are used on reversed boards.
 inline int CountNearest(Bitboard a, Bitboard b, Bitboard ar, Bitboard br, Bitboard r0, Bitboard r1, Bitboard r2,
@@ -62,26 +55,32 @@ int Position::Attacks(int sq, int colour) const {
     const int rsq = 63 - sq;
     int word = 0;
     Bitboard pawns = att[PAWN] & (colour == WHITE ? bpawnattacks[sq] : wpawnattacks[sq]);
-    word += 0x4000 * SparseCount(pawns);
-    word += 0x200 * SparseCount(att[KNIGHT] & knightattacks[sq]);
-    if ((att[BISHOP] | att[QUEEN]) & bishoplines[sq]) {
-        Bitboard a = att[BISHOP], ar = attrev[BISHOP];
+    word += 0x4000 * PopCount(pawns);
+    word += 0x200 * PopCount(att[KNIGHT] & knightattacks[sq]);
+    // Each kind of slider is counted only when one stands on the square's lines (else its count is 0).
+    const Bitboard diagonals = bishoplines[sq], lines = rooklines[sq];
+    if (att[BISHOP] & diagonals) {
+        const Bitboard a = att[BISHOP], ar = attrev[BISHOP];
         word += 0x200 * CountNearest(a, occ & ~a, ar, occrev & ~ar, raysouthwest[sq], raysoutheast[sq],
                                      raysouthwest[rsq], raysoutheast[rsq]);
-        a = att[QUEEN];
-        ar = attrev[QUEEN];
-        Bitboard b = occ & ~(att[BISHOP] | a), br = occrev & ~(attrev[BISHOP] | ar);
-        word += 2 * CountNearest(a, b, ar, br, raysouthwest[sq], raysoutheast[sq], raysouthwest[rsq],
-                                 raysoutheast[rsq]);
     }
-    if ((att[ROOK] | att[QUEEN]) & rooklines[sq]) {
-        Bitboard a = att[ROOK], ar = attrev[ROOK];
+    if (att[ROOK] & lines) {
+        const Bitboard a = att[ROOK], ar = attrev[ROOK];
         word += 0x20 * CountNearest(a, occ & ~a, ar, occrev & ~ar, raywest[sq], raysouth[sq], raywest[rsq],
                                     raysouth[rsq]);
-        a = att[QUEEN];
-        ar = attrev[QUEEN];
-        Bitboard b = occ & ~(att[ROOK] | a), br = occrev & ~(attrev[ROOK] | ar);
-        word += 2 * CountNearest(a, b, ar, br, raywest[sq], raysouth[sq], raywest[rsq], raysouth[rsq]);
+    }
+    // A queen is counted on a line through the own bishops (diagonals) or rooks (ranks and files) before it.
+    if (att[QUEEN] & (diagonals | lines)) {
+        const Bitboard a = att[QUEEN], ar = attrev[QUEEN];
+        if (a & diagonals) {
+            const Bitboard b = occ & ~(att[BISHOP] | a), br = occrev & ~(attrev[BISHOP] | ar);
+            word += 2 * CountNearest(a, b, ar, br, raysouthwest[sq], raysoutheast[sq], raysouthwest[rsq],
+                                     raysoutheast[rsq]);
+        }
+        if (a & lines) {
+            const Bitboard b = occ & ~(att[ROOK] | a), br = occrev & ~(attrev[ROOK] | ar);
+            word += 2 * CountNearest(a, b, ar, br, raywest[sq], raysouth[sq], raywest[rsq], raysouth[rsq]);
+        }
     }
     if (att[KING] & kingattacks[sq]) word += 1;
     return word;

@@ -88,5 +88,8 @@ inline Bitboard ReverseBits(Bitboard b) {
 // belongs to A (the piece with the highest square number among A and B on the ray).
 inline bool NearestIsA(Bitboard a, Bitboard b, Bitboard ray) { return (a & ray) > (b & ray); }
 
+// Number of squares in a set: one instruction where the processor has one (the Release build uses the
+// building machine's instruction set), a short bit-count routine from the compiler's library otherwise.
+inline int PopCount(Bitboard b) { return __builtin_popcountll(b); }
 inline int HighestSquare(Bitboard b) { return 63 - __builtin_clzll(b); }
 inline int LowestSquare(Bitboard b) { return __builtin_ctzll(b); }

@@ -60,6 +60,13 @@ int Position::GenCaptures(Move* out) const {
     const int* tp = types(S);
     int n = 0;
     bool extended = false;
+    // The pawns that may have something to emit: an enemy piece diagonally ahead, a step to the last rank,
+    // or a pawn beside them that may be taken en passant. The others are passed over.
+    constexpr Bitboard fileA = 0x0101010101010101ULL, fileH = 0x8080808080808080ULL;
+    const Bitboard mayTake = S == WHITE ? ((enemy >> 7) & ~fileA) | ((enemy >> 9) & ~fileH)
+                                        : ((enemy << 7) & ~fileH) | ((enemy << 9) & ~fileA);
+    const Bitboard active = own[PAWN] & (mayTake | (S == WHITE ? 0x00FF000000000000ULL : 0xFF00ULL) |
+                                         (ep ? squaremask[ep - 1] | squaremask[ep + 1] : 0));
 
     for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
         const int t = tp[slot];
@@ -69,6 +76,7 @@ int Position::GenCaptures(Move* out) const {
             continue;
         }
         const int s = sq[slot];
+        if (!(active & squaremask[s])) continue;
         const int f = FileOf(s);
         if (RankOf(s) != (S == WHITE ? 6 : 1)) {
             if (S == WHITE) {

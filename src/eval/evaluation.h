@@ -17,6 +17,18 @@ public:
     PawnHashEntry ownEntry{};
     // The pawn hash table this evaluation uses: the engine's table, or one of a search thread's own.
     PawnHashTable* const* pawnTable = &pawnHashTable;
+    // Both colours' pawn values for each phase of the opponent (White's by blackPhase, Black's by whitePhase,
+    // 16-bit sums), for the pawn structures met lately: a capture of a piece changes the phases and leaves
+    // the pawns, and the pawn hash table keeps one phase of a structure, so the search comes back to
+    // structures whose slot holds the other phase. A slot's pawns 0 is empty (no score is kept without pawns).
+    struct PawnParts {
+        Bitboard pawns = 0;
+        Bitboard white = 0;
+        int16_t whiteValue[4] = {};
+        int16_t blackValue[4] = {};
+    };
+    static constexpr uint32_t PAWN_PARTS = 1024;
+    PawnParts pawnParts[PAWN_PARTS];
 
     Evaluation() {}
     virtual ~Evaluation() {}
@@ -44,6 +56,8 @@ public:
     int ProbePawns();
     // Pawn-structure score computed from the board, in 16-bit arithmetic.
     int PawnStructure() const;
+    // The same score through pawnParts (the parts computed for all phases at once on a miss).
+    int PawnStructureByParts();
     // Sum of the knight, bishop, rook and queen terms, White's minus Black's.
     int PieceTerms() const;
     // The term of the knight, bishop, rook or queen on sq, from its owner's point of view.

@@ -7,14 +7,6 @@ using namespace evaltables;
 
 namespace {
 
-// Bit count without a library call (the target may lack a population-count instruction).
-inline int Count(Bitboard b) {
-    b = b - ((b >> 1) & 0x5555555555555555ULL);
-    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
-    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
-}
-
 // The thresholds on the enemy's attack word. Each first settles the cases the cheap bitboard tests
 // decide (an enemy pawn on the square outweighs every threshold; without the piece kinds that can reach
 // the threshold the word stays below it) and asks for the attack word only otherwise.
@@ -55,7 +47,7 @@ template <int C>
 inline int KnightTerm(const Position* pos, int sq) {
     const int pst = PST_KNIGHT[C][sq];
     int v = pst + (AttackedAbove512<C>(pos, sq) ? 24 : 30);
-    v += KNIGHT_MOBILITY[Count(MASKS.knightForward[C][sq] & ~pos->pieces(C)[0])];
+    v += KNIGHT_MOBILITY[PopCount(MASKS.knightForward[C][sq] & ~pos->pieces(C)[0])];
     if (!(pos->pieces(C ^ 1)[PAWN] & MASKS.outpost[C][sq])) v += 2 * pst;
     return v;
 }
@@ -65,10 +57,10 @@ inline int KnightTerm(const Position* pos, int sq) {
 template <int C>
 inline int Reach(Bitboard ray, Bitboard own) {
     const Bitboard block = ray & own;
-    if (!block) return Count(ray);
-    if (C == WHITE) return Count(ray & ((block & (0 - block)) - 1));
+    if (!block) return PopCount(ray);
+    if (C == WHITE) return PopCount(ray & ((block & (0 - block)) - 1));
     const int nearest = 63 - __builtin_clzll(block);
-    return Count(ray & ~((2ULL << nearest) - 1));
+    return PopCount(ray & ~((2ULL << nearest) - 1));
 }
 
 template <int C>

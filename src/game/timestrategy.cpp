@@ -14,13 +14,10 @@ constexpr long long kSuddenDeathMoves = 30;
 constexpr long long kIncrementMoves = 20;
 // Time kept back from the share of the clock, so that a slow move of the machine or the GUI late in a long
 // game finds the clock able to pay for it, and a hundred more moves at the part of their measured cost that
-// the increment does not pay (a GUI that animates the moves charges each of them tens of milliseconds,
-// whatever the engine does).
+// the increment does not pay.
 long long Reserve(long long increment, long long overhead) {
     return 100 + 2 * increment + 100 * (overhead > increment ? overhead - increment : 0);
 }
-// The least search time when the clock allows it: the shallow iterations cost next to nothing and find
-// the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
 // A GUI that holds every move for a while charges that time whatever the engine does: the moves of the rest of
 // the game cost it at least, and the increment pays only for part of it. The share keeps back what twenty
 // such moves cost; and the engine spends no more than it is ahead of the opponent's clock by more than one
@@ -29,6 +26,8 @@ long long Reserve(long long increment, long long overhead) {
 constexpr long long kHeldMovesReserved = 20;
 constexpr long long kLongGameMoves = 60;
 
+// The least search time when the clock allows it: the shallow iterations cost next to nothing and find
+// the short mates. At most a fifteenth of the clock, which a long game in sudden death needs for its moves.
 long long LeastSearchMs(long long remaining) { return remaining / 15 < 20 ? remaining / 15 : 20; }
 
 long long Min(long long a, long long b) { return a < b ? a : b; }

@@ -42,14 +42,6 @@ inline Bitboard BishopReach(int sq, Bitboard occ) {
     return ReachLow(raysouthwest, sq, occ) | ReachLow(raysoutheast, sq, occ) | ReachHigh(raynortheast, sq, occ) |
            ReachHigh(raynorthwest, sq, occ);
 }
-// Bit count without a library call (the target may lack a population-count instruction).
-inline int Count(Bitboard b) {
-    b = b - ((b >> 1) & 0x5555555555555555ULL);
-    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
-    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
-}
-
 // Moves of a pinned piece from `from` to the targets that keep its king covered.
 inline int CoveredCount(int k, int from, Bitboard targets) {
     int n = 0;
@@ -70,9 +62,9 @@ uint64_t CountLegalMovesNotInCheck(Position& pos) {
     const Bitboard pinned = pos.Pinned(s);
     uint64_t count = 0;
     auto add = [&](int from, Bitboard targets) {
-        count += (pinned & squaremask[from]) ? CoveredCount(k, from, targets) : Count(targets);
+        count += (pinned & squaremask[from]) ? CoveredCount(k, from, targets) : PopCount(targets);
     };
-    for (Bitboard b = own[KNIGHT] & ~pinned; b; b &= b - 1) count += Count(knightattacks[LowestSquare(b)] & free);
+    for (Bitboard b = own[KNIGHT] & ~pinned; b; b &= b - 1) count += PopCount(knightattacks[LowestSquare(b)] & free);
     for (Bitboard b = own[BISHOP] | own[QUEEN]; b; b &= b - 1) {
         const int from = LowestSquare(b);
         add(from, BishopReach(from, occ) & free);
@@ -91,7 +83,7 @@ uint64_t CountLegalMovesNotInCheck(Position& pos) {
             if (RankOf(from) == (s == WHITE ? 1 : 6) && !(occ & squaremask[from + 2 * up]))
                 targets |= squaremask[from + 2 * up];
         }
-        const int n = (pinned & squaremask[from]) ? CoveredCount(k, from, targets) : Count(targets);
+        const int n = (pinned & squaremask[from]) ? CoveredCount(k, from, targets) : PopCount(targets);
         count += RankOf(from + up) == lastRank ? 4 * n : n;
     }
     for (Bitboard b = kingattacks[k] & free; b; b &= b - 1) count += !pos.IsAttackedBy(LowestSquare(b), s ^ 1);

@@ -1,4 +1,4 @@
-// Pawn structure: the value of every pawn on cases worked out by hand.
+// Pawn structure: the value of every pawn on cases worked out by hand, and the parts kept for every phase.
 #include "eval_util.h"
 
 namespace evaltest {
@@ -64,6 +64,27 @@ TEST_F(PawnStructureTest, WeightsFollowTheOpponentsPhase) {
     EXPECT_EQ(evaluation.PawnStructure(), -33 + 4 * 3 + 6 * 1);
     Prepare(pos, "r2qk2r/8/8/8/3P4/8/8/4K3 w - -");  // Black phase 2 (20)
     EXPECT_EQ(evaluation.PawnStructure(), -27 + 3 * 3 + 6 * 2);
+}
+
+// The parts kept for every phase give PawnStructure's score at each of the sixteen phase pairs, on a slot
+// that has just been filled and on one filled before (the same pawns at other phases), for structures of
+// real games and random walks, and for two structures with the same pawn squares and the colours exchanged
+// (they share a pawn key, so they meet in one slot).
+TEST_F(PawnStructureTest, PartsGiveTheScoreAtEveryPhase) {
+    std::vector<Position> positions = RealGamePositions();
+    for (const std::string& fen : RandomWalkPositions(20, 80, 7)) positions.emplace_back(fen.c_str());
+    positions.emplace_back("4k3/8/8/3P4/4p3/8/8/4K3 w - -");
+    positions.emplace_back("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
+    for (Position& p : positions) {
+        evaluation.SetPhases(&p);
+        for (int w = 0; w < 4; ++w)
+            for (int b = 0; b < 4; ++b) {
+                evaluation.whitePhase = w;
+                evaluation.blackPhase = b;
+                ASSERT_EQ(evaluation.PawnStructureByParts(), evaluation.PawnStructure())
+                    << Fen(p) << " phases " << w << " " << b;
+            }
+    }
 }
 
 }  // namespace
