@@ -216,14 +216,32 @@ TEST_F(InterpreterTest, ModeTable) {
     EXPECT_EQ(inout.opponentRating, -1);
 }
 
+// The engine's tables swapped for fresh ones of the current sizes for one test, and the sizes and the
+// memory limit put back afterwards.
+struct OwnTables {
+    HashTable* const oldHash = hashTable;
+    PawnHashTable* const oldPawn = pawnHashTable;
+    const int oldSizes[4] = {inout.hashSize, inout.pawnHashSize, inout.configuredPawnHashSize, inout.memoryLimit};
+    OwnTables() {
+        hashTable = new HashTable(inout.hashSize, false);
+        pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    }
+    ~OwnTables() {
+        delete hashTable;
+        delete pawnHashTable;
+        hashTable = oldHash;
+        pawnHashTable = oldPawn;
+        inout.hashSize = oldSizes[0];
+        inout.pawnHashSize = oldSizes[1];
+        inout.configuredPawnHashSize = oldSizes[2];
+        inout.memoryLimit = oldSizes[3];
+    }
+};
+
 TEST_F(InterpreterTest, MemoryLimit) {
     // memory N gives the tables N megabytes: the pawn table its configured size where an eighth of N allows
     // it (and back again under a larger limit), the transposition table the rest.
-    HashTable* const oldHash = hashTable;
-    PawnHashTable* const oldPawn = pawnHashTable;
-    const int oldSizes[3] = {inout.hashSize, inout.pawnHashSize, inout.configuredPawnHashSize};
-    hashTable = new HashTable(inout.hashSize, false);
-    pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    const OwnTables tables;
     inout.configuredPawnHashSize = 2;
     struct Step {
         const char* line;
@@ -248,25 +266,13 @@ TEST_F(InterpreterTest, MemoryLimit) {
         EXPECT_EQ(inout.pawnHashSize, s.pawnMb) << s.line;
     }
     inout.threads = 1;
-    inout.memoryLimit = 0;
-    delete hashTable;
-    delete pawnHashTable;
-    hashTable = oldHash;
-    pawnHashTable = oldPawn;
-    inout.hashSize = oldSizes[0];
-    inout.pawnHashSize = oldSizes[1];
-    inout.configuredPawnHashSize = oldSizes[2];
 }
 
 using ThreadedInterpreterTest = InterpreterTest;
 
 // xboard sends memory before cores: the tables follow a later change of the thread count.
 TEST_F(ThreadedInterpreterTest, MemoryLimitFollowsTheThreadCount) {
-    HashTable* const oldHash = hashTable;
-    PawnHashTable* const oldPawn = pawnHashTable;
-    const int oldSizes[4] = {inout.hashSize, inout.pawnHashSize, inout.configuredPawnHashSize, inout.memoryLimit};
-    hashTable = new HashTable(inout.hashSize, false);
-    pawnHashTable = new PawnHashTable(inout.pawnHashSize);
+    const OwnTables tables;
     inout.configuredPawnHashSize = 2;
     Parse("memory 68\n");
     EXPECT_EQ(inout.hashSize, 66);
@@ -277,14 +283,6 @@ TEST_F(ThreadedInterpreterTest, MemoryLimitFollowsTheThreadCount) {
     Parse("cores 1\n");
     EXPECT_EQ(inout.hashSize, 66);
     EXPECT_EQ(searchPool.Threads(), 1);
-    delete hashTable;
-    delete pawnHashTable;
-    hashTable = oldHash;
-    pawnHashTable = oldPawn;
-    inout.hashSize = oldSizes[0];
-    inout.pawnHashSize = oldSizes[1];
-    inout.configuredPawnHashSize = oldSizes[2];
-    inout.memoryLimit = oldSizes[3];
 }
 
 TEST_F(InterpreterTest, Options) {
