@@ -24,6 +24,7 @@ HashTable::HashTable(int megabytes, bool report) {
     }
     if (report && size != megabytes) std::printf("Hash table of %d MB not available, %d MB used\n", megabytes, size);
     reciprocal = ~0ULL / count + 1;
+    mask = (count & (count - 1)) == 0 ? count - 1 : 0;
     if (report) std::printf("Hash entries = %d\n", static_cast<int>(count));
     ResetHash();
 }

@@ -39,6 +39,7 @@ public:
     HashEntry* entries = nullptr;  // null when the storage could not be allocated
     uint32_t count = 0;
     uint64_t reciprocal = 0;       // 2^64 / count rounded up: keyLow % count without a division
+    uint32_t mask = 0;             // count - 1 when count is a power of two (the remainder is then a mask), else 0
     // Set while helper threads search with the searching thread: a position may then also sit in the
     // neighbouring slots of its bucket, and a store replaces the shallowest or an older entry of the bucket,
     // so the helpers' many shallow stores do not evict the deep entries. One thread uses one slot as always.
@@ -70,9 +71,9 @@ public:
     void AddPosition(uint32_t keyLow, uint32_t keyHigh, uint32_t depth, int score, Move move, uint32_t type,
                      uint32_t age);
     // The slot of a key: keyLow mod count (computed by multiplication, exact for every 32-bit key), or the
-    // mask for the 64 MB table.
+    // mask for a table of a power of two entries.
     uint32_t Index(uint32_t keyLow) const {
-        if (count == 4194304u) return keyLow & 0x3fffffu;
+        if (mask) return keyLow & mask;
         const uint64_t fraction = reciprocal * keyLow;
         return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * count) >> 64);
     }

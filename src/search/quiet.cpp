@@ -8,6 +8,13 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
 }
 
 int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance, int check) {
+    const int n = QuietCaptureList(moves, scores, bound, balance, check);
+    SquareWords words;
+    for (int i = 0; i < n; ++i) scores[i] = 100 * CaptureValue(moves[i], words);
+    return n;
+}
+
+int SearchTree::QuietCaptureList(Move* moves, int* scores, int bound, int balance, int check) {
     const Position& pos = *position;
     const int s = pos.side;
     const int n = pos.CaptureMoves(scratch);
@@ -15,7 +22,6 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
     const Bitboard enemy = pos.pieces(s ^ 1)[0];
     const int* enemyTypes = pos.types(s ^ 1);
     int kept = 0;
-    SquareWords words;
     for (int i = 0; i < n; ++i) {
         const Move m = scratch[i];
         const int low = MoveLow(m);
@@ -34,10 +40,27 @@ int SearchTree::CaptureMovesAlpha(Move* moves, int* scores, int bound, int balan
         // Delta test: a capture that cannot bring the material near the bound is not worth searching.
         if (!(bound - 250 < balance + 100 * gain)) continue;
         moves[kept] = m;
-        scores[kept] = 100 * CaptureValue(m, words);
+        scores[kept] = 100 * gain;
         ++kept;
     }
     return kept;
+}
+
+int SearchTree::NextQuietCapture(const Move* moves, int* scores, bool* exact, int n, SquareWords& words) const {
+    for (;;) {
+        int pick = -1;
+        int top = QUIET_TAKEN;
+        for (int i = 0; i < n; ++i)
+            if (scores[i] > top) {
+                top = scores[i];
+                pick = i;
+            }
+        // The earliest of the highest is the one to search once its score is exact: no other exact score is
+        // higher, no bound is, and an equal one comes later.
+        if (pick < 0 || exact[pick]) return pick;
+        scores[pick] = 100 * CaptureValue(moves[pick], words);
+        exact[pick] = true;
+    }
 }
 
 int SearchTree::quiet(int sign, int alpha, int beta, int level) {
@@ -59,17 +82,14 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
         int scores[MAX_MOVES];
         const int balance = sign * 100 * ((pos.wmaterial + pos.wpmaterial) - (pos.bmaterial + pos.bpmaterial));
         if (check < 0) check = pos.InCheck(pos.side);
-        const int n = CaptureMovesAlpha(list, scores, s, balance, check);
+        const int n = QuietCaptureList(list, scores, s, balance, check);
+        bool exact[MAX_MOVES];
+        for (int i = 0; i < n; ++i) exact[i] = false;
+        SquareWords words;
         MoveStruct record;
         Pins pins;
         for (;;) {
-            int pick = -1;
-            int top = QUIET_TAKEN;
-            for (int i = 0; i < n; ++i)
-                if (scores[i] > top) {
-                    top = scores[i];
-                    pick = i;
-                }
+            const int pick = NextQuietCapture(list, scores, exact, n, words);
             if (pick < 0) break;
             scores[pick] = QUIET_TAKEN;
             record.move = list[pick];

@@ -50,6 +50,7 @@ struct PlyMoves {
     const HashEntry* entry = nullptr;
     int check = 0;
     Move nextMove = NOMOVE;  // the move the next call will hand out when it is known already (else NOMOVE)
+    Move pseudoLegal = NOMOVE;  // a move already found pseudo-legal in this node (the hash move), else NOMOVE
     int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
     int quietBegin = 0, quietEnd = 0;
     int quietPicks = 0;    // quiet moves asked for so far
@@ -241,6 +242,12 @@ public:
     void GenerateQuiets(PlyMoves& pm);
     bool KillerAdmissible(const PlyMoves& pm, Move killer) const;
     int CaptureMovesAlpha(Move* moves, int* scores, int bound, int balance, int check);
+    // The captures CaptureMovesAlpha keeps, each scored 100 x its first gain (the most its exchange can win).
+    int QuietCaptureList(Move* moves, int* scores, int bound, int balance, int check);
+    // The capture of such a list to search next, -1 when none is left: the highest exchange value (100 x,
+    // as CaptureMovesAlpha scores it) among those not yet taken, the earliest of equals. A score is made exact
+    // (exact[i] set) only when its bound could be the highest; words keeps the position's attacker words.
+    int NextQuietCapture(const Move* moves, int* scores, bool* exact, int n, SquareWords& words) const;
     // After record's move by the side mover (in check before it when check is not 0): is mover's king attacked?
     // Only a king move, castling, en passant, an evasion or a piece leaving a line of its king can expose it.
     bool LeavesKingAttacked(const MoveStruct& record, int mover, int check) const {

@@ -170,11 +170,16 @@ TEST(TableSizes, RemainderAndMaskGiveTheSameSlot) {
     HashTable odd(5);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(odd.count, 327680u);
+    testing::internal::CaptureStdout();
+    HashTable bench(32);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bench.count, 2097152u);
     std::mt19937 rng(11);
     for (int i = 0; i < 100000; ++i) {
         const uint32_t k = rng();
         EXPECT_EQ(big.Index(k), k % 4194304u);
         EXPECT_EQ(odd.Index(k), k % 327680u);
+        EXPECT_EQ(bench.Index(k), k % 2097152u);
     }
     // Keys 4194304 apart share a slot in the big table and replace each other.
     big.AddPosition(123, 9, 10, 1, 0x0100, HASH_EXACT, 0);
