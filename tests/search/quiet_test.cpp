@@ -1,5 +1,6 @@
 // Quiescence: stand pat, fail-soft upward and fail-hard downward, the bounds stored at its first level,
 // the capture list (queen promotions only, the delta test, exchange-value scores) and check handling.
+#include "common/chess_util.h"
 #include "eval/evaluation.h"
 #include "search_fixture.h"
 
@@ -172,4 +173,37 @@ TEST_F(QuietTest, StoppedSearchReturnsZeroUntouched) {
     // Below iteration 4 the flag is ignored.
     tree->iterDepth = 3;
     EXPECT_GT(tree->quiet(1, -INFINITE_SCORE, INFINITE_SCORE, 0), 500);
+}
+
+// Over positions of real games: the captures quiescence searches, picked with exchange values computed only
+// where needed, come in the order of the exact scores CaptureMovesAlpha gives (highest first, the earliest of
+// equals), and each exact score is the one CaptureMovesAlpha gives.
+TEST_F(QuietTest, LazyPickingFollowsTheExactScores) {
+    int positions = 0;
+    testutil::ForEachGamePosition([&](Position& p) {
+        pos = p;
+        Init();
+        const int check = pos.InCheck(pos.side);
+        Move exactMoves[MAX_MOVES], lazyMoves[MAX_MOVES];
+        int exactScores[MAX_MOVES], lazyScores[MAX_MOVES];
+        const int n = tree->CaptureMovesAlpha(exactMoves, exactScores, -INFINITE_SCORE, 0, check);
+        ASSERT_EQ(tree->QuietCaptureList(lazyMoves, lazyScores, -INFINITE_SCORE, 0, check), n);
+        if (n < 2) return;
+        ++positions;
+        bool exact[MAX_MOVES] = {};
+        SquareWords words;
+        for (int k = 0; k < n; ++k) {
+            int expected = -1;
+            for (int i = 0; i < n; ++i)
+                if (exactScores[i] > QUIET_TAKEN && (expected < 0 || exactScores[i] > exactScores[expected]))
+                    expected = i;
+            const int pick = tree->NextQuietCapture(lazyMoves, lazyScores, exact, n, words);
+            ASSERT_EQ(pick, expected) << testutil::ToFen(pos);
+            ASSERT_EQ(lazyMoves[pick], exactMoves[pick]);
+            ASSERT_EQ(lazyScores[pick], exactScores[pick]) << Text(lazyMoves[pick]);
+            lazyScores[pick] = exactScores[pick] = QUIET_TAKEN;
+        }
+        EXPECT_EQ(tree->NextQuietCapture(lazyMoves, lazyScores, exact, n, words), -1);
+    });
+    EXPECT_GT(positions, 1000);
 }
