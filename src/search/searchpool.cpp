@@ -151,11 +151,13 @@ bool SearchPool::Start(SearchTree& master) {
         std::memcpy(t.killer1, master.killer1, sizeof t.killer1);
         std::memcpy(t.killer2, master.killer2, sizeof t.killer2);
         t.nodes = t.qnodes = 0;
+        t.shareWork = true;
     }
     if (hashTable) StoreWord(hashTable->sharedSearch, true);
     ++generation;
     running = threads - 1;
     master.helpers = this;
+    master.shareWork = true;
     lock.unlock();
     wake.notify_all();
     return true;
@@ -181,6 +183,7 @@ void SearchPool::Stop(SearchTree& master) {
         }
     }
     master.helpers = nullptr;
+    master.shareWork = false;
 }
 
 uint64_t SearchPool::LiveNodes() const {
