@@ -44,6 +44,12 @@ public:
         for (int i = 0; i < WAYS; ++i)
             if (s[i].load(std::memory_order_relaxed) == word) s[i].store(0, std::memory_order_relaxed);
     }
+    // Words in the table (none once every search that marked has ended).
+    int Marked() const {
+        int n = 0;
+        for (const auto& s : slots) n += s.load(std::memory_order_relaxed) != 0;
+        return n;
+    }
 
 private:
     static uint32_t Base(uint64_t word) { return static_cast<uint32_t>(word >> 49) & (SLOTS - WAYS); }
