@@ -1,6 +1,7 @@
 // The full-width node search below the root: repetition and fifty-move draws, extensions, the table probe,
 // the drop into quiescence, the null move, internal iterative deepening and the principal-variation move loop.
 #include "eval/evaluation.h"
+#include "search/busymoves.h"
 #include "search/hashtable.h"
 #include "search/searchtree.h"
 #include "tablebase/egtbprobe.h"
@@ -202,7 +203,26 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     // After a search from this node the early prefetch may have been evicted: it is then made again.
     Move prefetched = searchedBefore ? NOMOVE : early;
     Pins pins;
-    while (NextMove(m, ply)) {
+    // While threads share the work, a move another thread is searching waits for the end of the list (not
+    // the node's first move); deferRead is -1 while the picker hands out the moves, then the next deferred one.
+    const bool deferring = shareWork && d >= BusyMoves::MIN_DEPTH;
+    const uint64_t nodeKey = pos.code;
+    int deferCount = 0, deferRead = -1;
+    for (;;) {
+        if (deferRead < 0) {
+            if (!NextMove(m, ply)) {
+                if (deferCount == 0) break;
+                deferRead = 0;
+            } else if (deferring && tried > illegal && deferCount < MAX_DEFERRED &&
+                       busyMoves.Busy(BusyMoves::Word(nodeKey, m))) {
+                deferred[ply][deferCount++] = m;
+                continue;
+            }
+        }
+        if (deferRead >= 0) {
+            if (deferRead == deferCount) break;
+            m = deferred[ply][deferRead++];
+        }
         ++tried;
         const int legality = LegalityBefore(m, check, pins);
         if (legality == 0) {
@@ -230,12 +250,14 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         rec.captured = (f & MF_CAPTURE) ? piecevalue[record.captype] : 0;
         const int childFifty = (f & (MF_CAPTURE | MF_PAWN)) ? 0 : fiftyCount + 1;
         int t;
+        if (deferring) busyMoves.Mark(BusyMoves::Word(nodeKey, m));
         if (lineFound && beta - alpha >= 2) {
             t = -search(-sign, d - 1, -alpha - 1, -alpha, flags & ~SEARCH_PV, childFifty, ply + 1, line);
             if (alpha <= t && t < beta) t = -search(-sign, d - 1, -beta, -alpha, flags, childFifty, ply + 1, line);
         } else {
             t = -search(-sign, d - 1, -beta, -alpha, flags, childFifty, ply + 1, line);
         }
+        if (deferring) busyMoves.Unmark(BusyMoves::Word(nodeKey, m));
         pos.UndoMove(record);
         if (t > alpha && !Stopping()) {
             alpha = t;

@@ -1,4 +1,4 @@
-// The helper threads: their start, the hand-over of a search's root, their staggered iterative deepening,
+// The helper threads: their start, the hand-over of a search's root, their iterative deepening,
 // the stop and the wait until every one is idle again.
 #include "search/searchpool.h"
 
@@ -26,15 +26,6 @@ struct SearchPool::Helper {
     Helper() { tree.evaluator.pawnTable = &pawns; }
     ~Helper() { delete pawns; }
 };
-
-namespace {
-
-// Depths a helper leaves out, so that the threads spread over neighbouring iterations: helper i skips the
-// depths d with ((d + phase) / size) odd, by the row i mod 20.
-constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
-}  // namespace
 
 uint64_t SearchTree::HelperNodesNow() const { return helpers ? helpers->LiveNodes() : 0; }
 
@@ -151,11 +142,13 @@ bool SearchPool::Start(SearchTree& master) {
         std::memcpy(t.killer1, master.killer1, sizeof t.killer1);
         std::memcpy(t.killer2, master.killer2, sizeof t.killer2);
         t.nodes = t.qnodes = 0;
+        t.shareWork = true;
     }
     if (hashTable) StoreWord(hashTable->sharedSearch, true);
     ++generation;
     running = threads - 1;
     master.helpers = this;
+    master.shareWork = true;
     lock.unlock();
     wake.notify_all();
     return true;
@@ -181,6 +174,7 @@ void SearchPool::Stop(SearchTree& master) {
         }
     }
     master.helpers = nullptr;
+    master.shareWork = false;
 }
 
 uint64_t SearchPool::LiveNodes() const {
@@ -196,11 +190,9 @@ void SearchPool::HelperSearch(SearchTree& t) {
     if (t.replist == nullptr) flags &= ~SEARCH_REP;
     t.startTime = NowMs();
     t.completedDepth = 0;
-    const int row = t.threadIndex % 20;
     // A helper goes on past the searching thread's depth limit until it is stopped: its deeper results
     // still feed the table while the searching thread completes its last iteration.
     for (t.iterDepth = 1; t.iterDepth < 64; ++t.iterDepth) {
-        if (t.iterDepth > 1 && ((t.iterDepth + kSkipPhase[row]) / kSkipSize[row]) % 2 != 0) continue;
         t.WindowSearch(sign, t.bestScore, flags);
         if (t.Stopping()) break;
         if (!IsNoMove(t.bestMove)) {

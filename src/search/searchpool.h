@@ -38,7 +38,7 @@ private:
     void Work(Helper* helper);
     // Replaces the helpers by count - 1 new ones; under the lock, no search running.
     void Resize(std::unique_lock<std::mutex>& lock, int count);
-    // The helper's own iterative deepening, depths staggered by its index.
+    // The helper's own iterative deepening over every depth (the table of busy moves splits the work).
     static void HelperSearch(SearchTree& tree);
 
     Helper* helpers[MAX_THREADS] = {};

@@ -181,6 +181,12 @@ public:
     Move completedMove = NOMOVE;
     int completedScore = 0;
 
+    // Set while this thread shares the search with others: moves being searched are marked in the shared
+    // table of busy moves, and a node searches another thread's busy moves after its other ones (kept here).
+    bool shareWork = false;
+    static constexpr int MAX_DEFERRED = 32;
+    Move deferred[MAX_PLY][MAX_DEFERRED];
+
     SearchTree();
     virtual ~SearchTree() {}
 

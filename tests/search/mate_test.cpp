@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "search/busymoves.h"
 #include "search/searchpool.h"
 #include "search_fixture.h"
 
@@ -95,5 +96,7 @@ TEST_F(ThreadedMateTest, FindsMatesWithTrueDistancesOnFourThreads) {
         // The helpers' nodes count in the total.
         EXPECT_GT(tree->TotalNodes(), uint64_t{tree->nodes} + tree->qnodes);
         EXPECT_EQ(tree->helpers, nullptr);  // stopped with the search
+        // Every thread took back the marks of the moves it searched.
+        EXPECT_EQ(busyMoves.Marked(), 0);
     }
 }

@@ -1,0 +1,4 @@
+// The shared table of the moves being searched.
+#include "search/busymoves.h"
+
+BusyMoves busyMoves;
