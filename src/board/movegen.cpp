@@ -59,24 +59,24 @@ int Position::GenCaptures(Move* out) const {
     const int* sq = squares(S);
     const int* tp = types(S);
     int n = 0;
-    bool extended = false;
     // The pawns that may have something to emit: an enemy piece diagonally ahead, a step to the last rank,
-    // or a pawn beside them that may be taken en passant. The others are passed over.
+    // or a pawn beside them that may be taken en passant. The others are passed over: the slots of the
+    // active ones are collected from the board and visited in slot order.
     constexpr Bitboard fileA = 0x0101010101010101ULL, fileH = 0x8080808080808080ULL;
     const Bitboard mayTake = S == WHITE ? ((enemy >> 7) & ~fileA) | ((enemy >> 9) & ~fileH)
                                         : ((enemy << 7) & ~fileH) | ((enemy << 9) & ~fileA);
     const Bitboard active = own[PAWN] & (mayTake | (S == WHITE ? 0x00FF000000000000ULL : 0xFF00ULL) |
                                          (ep ? squaremask[ep - 1] | squaremask[ep + 1] : 0));
+    unsigned pawnSlots = 0;
+    for (Bitboard b = active; b; b &= b - 1) pawnSlots |= 1u << board[LowestSquare(b)];
+    // The pieces after the king, in slot order too (a promoted piece keeps its pawn slot).
+    unsigned pieceSlots = 0;
+    for (Bitboard b = own[0] & ~own[PAWN]; b; b &= b - 1) pieceSlots |= 1u << board[LowestSquare(b)];
+    pieceSlots &= ~(1u << SLOT_KING);
 
-    for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
-        const int t = tp[slot];
-        if (t >= EMPTY) continue;
-        if (t != PAWN) {
-            extended = true;
-            continue;
-        }
+    for (; pawnSlots; pawnSlots &= pawnSlots - 1) {
+        const int slot = __builtin_ctz(pawnSlots);
         const int s = sq[slot];
-        if (!(active & squaremask[s])) continue;
         const int f = FileOf(s);
         if (RankOf(s) != (S == WHITE ? 6 : 1)) {
             if (S == WHITE) {
@@ -113,10 +113,9 @@ int Position::GenCaptures(Move* out) const {
             if (t >= 0 && t < 64 && (targets & squaremask[t])) out[n++] = MoveCode(t, 0);
         }
 
-    const int last = extended ? 16 : 8;
-    for (int slot = 1; slot < last; ++slot) {
+    for (; pieceSlots; pieceSlots &= pieceSlots - 1) {
+        const int slot = __builtin_ctz(pieceSlots);
         const int t = tp[slot];
-        if (t >= EMPTY || t == PAWN) continue;
         const int s = sq[slot];
         if (t == KNIGHT) {
             Bitboard nt = knightattacks[s] & enemy;
@@ -150,16 +149,15 @@ int Position::GenNonCaptures(Move* out) const {
     const int* sq = squares(S);
     const int* tp = types(S);
     int n = 0;
-    bool extended = false;
     constexpr int up = S == WHITE ? 8 : -8;
+    // The pawns and then the pieces after the king, each in slot order (a promoted piece keeps its pawn slot).
+    unsigned pawnSlots = 0, pieceSlots = 0;
+    for (Bitboard b = own[PAWN]; b; b &= b - 1) pawnSlots |= 1u << board[LowestSquare(b)];
+    for (Bitboard b = own[0] & ~own[PAWN]; b; b &= b - 1) pieceSlots |= 1u << board[LowestSquare(b)];
+    pieceSlots &= ~(1u << SLOT_KING);
 
-    for (int slot = SLOT_PAWN; slot < SLOTS; ++slot) {
-        const int t = tp[slot];
-        if (t >= EMPTY) continue;
-        if (t != PAWN) {
-            extended = true;
-            continue;
-        }
+    for (; pawnSlots; pawnSlots &= pawnSlots - 1) {
+        const int slot = __builtin_ctz(pawnSlots);
         const int s = sq[slot];
         const int r = RankOf(s);
         if (r == (S == WHITE ? 6 : 1)) continue;
@@ -182,10 +180,9 @@ int Position::GenNonCaptures(Move* out) const {
     }
 
     const Bitboard empty = ~occ;
-    const int last = extended ? 16 : 8;
-    for (int slot = 1; slot < last; ++slot) {
+    for (; pieceSlots; pieceSlots &= pieceSlots - 1) {
+        const int slot = __builtin_ctz(pieceSlots);
         const int t = tp[slot];
-        if (t >= EMPTY || t == PAWN) continue;
         const int s = sq[slot];
         if (t == KNIGHT) {
             Bitboard nt = knightattacks[s] & empty;
