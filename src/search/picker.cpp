@@ -177,6 +177,28 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
         }
         return static_cast<unsigned>(attackWord[square]);
     };
+    // The opponent's word on a square is above the unit of the mover's type. The bitboard tests settle most
+    // squares: an enemy pawn outweighs every unit but a pawn's; without the kinds of pieces that can bring the
+    // word above the unit, it stays below. The word is asked for only otherwise.
+    const Bitboard* enemy = pos.pieces(s ^ 1);
+    const Bitboard* pawnFrom = s == WHITE ? wpawnattacks : bpawnattacks;
+    auto above = [&](int square, int type) {
+        const bool pawn = (enemy[PAWN] & pawnFrom[square]) != 0;
+        if (type == PAWN) return pawn && opponentWord(square) > 0x4000;
+        if (pawn) return true;
+        const Bitboard diagonals = bishoplines[square];
+        if (type == KNIGHT || type == BISHOP) {
+            if (!(enemy[KNIGHT] & knightattacks[square]) && !(enemy[BISHOP] & diagonals)) return false;
+        } else {
+            if (enemy[KNIGHT] & knightattacks[square]) return true;
+            const Bitboard lines = rooklines[square];
+            const Bitboard sliders = type == ROOK ? (enemy[BISHOP] & diagonals) | (enemy[ROOK] & lines)
+                                                  : (enemy[BISHOP] & diagonals) | (enemy[ROOK] & lines) |
+                                                        (enemy[QUEEN] & (diagonals | lines));
+            if (!sliders) return false;
+        }
+        return opponentWord(square) > static_cast<unsigned>(kAttackUnit[type]);
+    };
     int end = pm.loseEnd;
     pm.quietBegin = end;
     for (int i = 0; i < n; ++i) {
@@ -191,10 +213,9 @@ void SearchTree::GenerateQuiets(PlyMoves& pm) {
         // Summed in 64 bits: a history counter that has wrapped must not hide the move behind the taken marker.
         int64_t score = history[s][type][to];
         if (pos.IsMoveChecking(m)) score += 0x140000;
-        const unsigned unit = static_cast<unsigned>(kAttackUnit[type]);
         const int threat = piecevalue[type] * 32768;
-        if (opponentWord(from) > unit) score += threat;
-        if (opponentWord(to) > unit) score -= threat;
+        if (above(from, type)) score += threat;
+        if (above(to, type)) score -= threat;
         if (score <= PICKER_TAKEN) score = PICKER_TAKEN + 1;
         if (score > INT_MAX) score = INT_MAX;
         pm.moves[end] = m;

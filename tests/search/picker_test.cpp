@@ -316,6 +316,38 @@ TEST_F(PickerTest, RealPositionsGiveEveryMoveOnceInStageOrder) {
     EXPECT_GT(positions, 1000);
 }
 
+// Over positions of real games: each quiet move's score is its history counter, the check bonus, and the
+// threat terms from the opponent's full attacker words on its squares (above the unit of the mover's type).
+TEST_F(PickerTest, QuietScoresFollowTheAttackerWords) {
+    constexpr int kUnit[8] = {0, 0x1, 0x4000, 0x200, 0x200, 0x20, 0x2, 0};
+    std::mt19937 rng(77);
+    int scored = 0;
+    testutil::ForEachGamePosition([&](Position& p) {
+        pos = p;
+        Prepare(1, nullptr);
+        const int s = pos.side;
+        for (auto& byType : tree->history[s])
+            for (int& h : byType) h = static_cast<int>(rng() % 200000);
+        PlyMoves& pm = tree->plyMoves[1];
+        for (int i = 0; i < 5; ++i) pm.moves[i] = NOMOVE;
+        tree->GenerateCaptures(pm);
+        tree->GenerateQuiets(pm);
+        for (int i = pm.quietBegin; i < pm.quietEnd; ++i) {
+            const Move m = pm.moves[i];
+            const int type = pos.types(s)[SlotOf(m)];
+            const int from = pos.squares(s)[SlotOf(m)];
+            const int to = MoveTo(m) & 63;
+            int expected = tree->history[s][type][to] + (pos.IsMoveChecking(m) ? 0x140000 : 0);
+            const int threat = piecevalue[type] * 32768;
+            if (pos.Attacks(from, s ^ 1) > kUnit[type]) expected += threat;
+            if (pos.Attacks(to, s ^ 1) > kUnit[type]) expected -= threat;
+            ASSERT_EQ(pm.scores[i], expected) << Text(m) << " in " << testutil::ToFen(pos);
+            ++scored;
+        }
+    });
+    EXPECT_GT(scored, 10000);
+}
+
 // A set-up position with many queens: the capture groups, each sized for every capture, and the quiet moves
 // after them stay inside the record; ord lists every pseudo-legal move once.
 TEST_F(PickerTest, CrowdedPositionFitsTheRecord) {
