@@ -59,20 +59,7 @@ int Evaluation::EvaluatePos(int sign, Position* pos) {
     return Evaluate(sign, ProbePawns());
 }
 
-int Evaluation::EvaluateAfterLazy(int sign) {
-    const uint64_t key = EvalKey(*position);
-    EvalSlot& e = evalSlots[key & (EVAL_SLOTS - 1)];
-    if (e.key == key && e.pawns == lazyPawns) {
-        sideToMoveCheck = e.check;
-        return sign * e.score;
-    }
-    const int score = Evaluate(1, lazyPawns);
-    e.key = key;
-    e.score = score;
-    e.pawns = static_cast<int16_t>(lazyPawns);
-    e.check = static_cast<int16_t>(sideToMoveCheck);
-    return sign * score;
-}
+int Evaluation::EvaluateAfterLazy(int sign) { return Evaluate(sign, lazyPawns); }
 
 int Evaluation::Evaluate(int sign, int pawnScore) {
     Position* pos = position;

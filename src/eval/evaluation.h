@@ -29,19 +29,6 @@ public:
     };
     static constexpr uint32_t PAWN_PARTS = 1024;
     PawnParts pawnParts[PAWN_PARTS];
-    // The full evaluations of the positions met lately (quiescence comes back to the same ones through
-    // transpositions and the iterations): White's score and the side to move's check code, for the pawn
-    // score they were computed with. The key is the position key mixed with the few facts of the piece
-    // slots the evaluation reads (which bishops and queens of the set-up are left), so a hit is a position
-    // that evaluates alike.
-    struct EvalSlot {
-        uint64_t key = 0;
-        int32_t score = 0;
-        int16_t pawns = 0;
-        int16_t check = 0;
-    };
-    static constexpr uint32_t EVAL_SLOTS = 65536;
-    EvalSlot evalSlots[EVAL_SLOTS];
 
     Evaluation() {}
     virtual ~Evaluation() {}
@@ -56,21 +43,8 @@ public:
     }
     // Writes the lazy score (already multiplied by sign); true when it may replace the full evaluation.
     bool TryLazyEval(int sign, Position* pos, int alpha, int beta, int& score);
-    // The full evaluation of the position TryLazyEval has just estimated (its phases and pawn score reused),
-    // from evalSlots when the position was evaluated lately with the same pawn score.
+    // The full evaluation of the position TryLazyEval has just estimated (its phases and pawn score reused).
     int EvaluateAfterLazy(int sign);
-    // The key of evalSlots for a position; its slot is picked by the position key's low bits.
-    static uint64_t EvalKey(const Position& pos) {
-        const uint64_t slots = (pos.wtype[SLOT_QUEEN] < EMPTY ? 64u | pos.wsquare[SLOT_QUEEN] : 0u) |
-                               (pos.btype[SLOT_QUEEN] < EMPTY ? 64u | pos.bsquare[SLOT_QUEEN] : 0u) << 7 |
-                               (pos.wtype[SLOT_BISHOP] < EMPTY ? 1u << 14 : 0u) |
-                               (pos.wtype[SLOT_BISHOP + 1] < EMPTY ? 1u << 15 : 0u) |
-                               (pos.btype[SLOT_BISHOP] < EMPTY ? 1u << 16 : 0u) |
-                               (pos.btype[SLOT_BISHOP + 1] < EMPTY ? 1u << 17 : 0u);
-        return pos.code ^ (slots << 40);
-    }
-    // Starts loading the evalSlots slot of a position about to be evaluated.
-    void PrefetchEval(uint64_t code) const { __builtin_prefetch(&evalSlots[code & (EVAL_SLOTS - 1)]); }
     // The full evaluation of the position set by SetPhases, with its pawn-structure score.
     int Evaluate(int sign, int pawnScore);
     int WhiteKingProtection();

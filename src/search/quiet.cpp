@@ -99,7 +99,6 @@ int SearchTree::quiet(int sign, int alpha, int beta, int level) {
             const uint32_t pawnKey = pos.PawnKeyAfter(record.move);
             if (pawnKey != pos.pawncode) evaluator.PrefetchPawns(pawnKey);
             pos.MakeMove(record);
-            evaluator.PrefetchEval(pos.code);
             if (legality < 0 && pos.InCheck(pos.side ^ 1) != CHECK_NONE) {
                 pos.UndoMove(record);
                 continue;

@@ -240,7 +240,6 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         // A child at depth 0 evaluates at once in quiescence.
         if (d == 1 && m != prefetched) evaluator.PrefetchPawns(pos.PawnKeyAfter(m));
         const int f = pos.MakeMove(record);
-        if (d == 1) evaluator.PrefetchEval(pos.code);
         rec.flags = f;
         if (legality < 0 && pos.InCheck(side) != CHECK_NONE) {
             ++illegal;
