@@ -273,5 +273,61 @@ TEST_F(EvaluationTest, EvaluationListHasTwentyEightAcceptedPositions) {
     EXPECT_STREQ(kEvalTestPositions[27], "8/8/8/6k1/8/8/5KBP/8 b - -");
 }
 
+// After the lazy estimate, on either sign and when a position comes again, the full evaluation gives the
+// score and the check code of an evaluation from scratch.
+TEST_F(EvaluationTest, EvaluationAfterTheLazyEstimateGivesTheCheckCodeToo) {
+    int compared = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Position pos : RealGamePositions()) {
+            const int sign = pass == 0 ? 1 : -1;
+            const int full = evaluation.EvaluatePos(sign, &pos);
+            const int check = evaluation.sideToMoveCheck;
+            int lazy;
+            evaluation.TryLazyEval(sign, &pos, 0, 1, lazy);
+            ASSERT_EQ(evaluation.EvaluateAfterLazy(sign), full) << Fen(pos);
+            ASSERT_EQ(evaluation.sideToMoveCheck, check) << Fen(pos);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
+// Two positions with the same key whose set-up pieces differ (the original queen or bishop, or a promoted
+// one on its square) evaluate differently, after the lazy estimate as from scratch, in either order.
+TEST_F(EvaluationTest, PositionsOfOneKeyWithOtherSetUpPiecesEvaluateApart) {
+    struct Case {
+        const char* fen;
+        int slot;  // the black set-up piece that becomes a promoted one on the same square
+    };
+    const Case cases[] = {
+        {"rnb1kbnr/ppp2ppp/8/4p2q/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", SLOT_QUEEN},  // the early queen sortie
+        {"rnbqkbnr/ppp2ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", SLOT_BISHOP + 1},  // the bishop pair
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Position original;
+        ASSERT_EQ(original.SetPosition(c.fen), 0);
+        Position promoted = original;
+        int free = SLOT_PAWN;
+        while (promoted.btype[free] < EMPTY) ++free;
+        const int type = promoted.btype[c.slot], sq = promoted.bsquare[c.slot];
+        ASSERT_LT(type, EMPTY);
+        promoted.btype[free] = type;
+        promoted.bsquare[free] = sq;
+        promoted.board[sq] = free;
+        promoted.btype[c.slot] += EMPTY;
+        ASSERT_EQ(promoted.code, original.code);
+        const int a = evaluation.EvaluatePos(1, &original), b = evaluation.EvaluatePos(1, &promoted);
+        ASSERT_NE(a, b);
+        for (int round = 0; round < 2; ++round) {
+            int lazy;
+            evaluation.TryLazyEval(1, &original, 0, 1, lazy);
+            EXPECT_EQ(evaluation.EvaluateAfterLazy(1), a);
+            evaluation.TryLazyEval(1, &promoted, 0, 1, lazy);
+            EXPECT_EQ(evaluation.EvaluateAfterLazy(1), b);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace evaltest
