@@ -246,7 +246,7 @@ int SearchTree::NextMove(Move& move, int ply) {
             pm.stage = 1;
             if (pm.entry) {
                 const Move h = EntryMove(pm.entry);
-                if ((h == pm.pseudoLegal && !IsNoMove(h)) || position->IsPseudoLegal(h)) {
+                if (position->IsPseudoLegal(h)) {
                     pm.moves[0] = h;
                     move = h;
                     return 1;
@@ -389,7 +389,6 @@ void SearchTree::PrintOrdinatedMoves() {
                                                   static_cast<uint32_t>(position->code >> 32), gamePly)
                          : nullptr;
     pm.stage = 0;
-    pm.pseudoLegal = NOMOVE;
     Move m;
     char text[8];
     while (NextMove(m, 0) != 0) {

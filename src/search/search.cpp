@@ -142,18 +142,6 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         quietPly = ply;
         return quiet(sign, alpha, beta, 0);
     }
-    // The hash move is searched first: its child's slot starts loading now, while the null move, the internal
-    // deepening and the picker's first steps run, instead of one MakeMove before the child probes it.
-    Move early = NOMOVE;
-    if (e) {
-        const Move h = EntryMove(&found);
-        if (pos.IsPseudoLegal(h)) {
-            early = h;
-            hashTable->Prefetch(pos.KeyAfter(h));
-            if (d == 1) evaluator.PrefetchPawns(pos.PawnKeyAfter(h));
-        }
-    }
-    bool searchedBefore = false;  // the null move or the internal deepening ran a search from here
     Move line[MAX_PLY];
     // 9. Null move.
     if (!check && d > 1 && !(plies[ply - 1].flags & PLY_NULL_MOVE) && repeat < 2 && (!e || EntryType(e) != HASH_UPPER) &&
@@ -165,7 +153,6 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
         if (hashTable) hashTable->Prefetch(pos.code);
         plies[ply].flags = PLY_NULL_MOVE;
         quietPly = ply + 1;
-        searchedBefore = true;
         const int v = n > 0 ? -search(-sign, n, -beta, -beta + 1, SEARCH_EXT, 0, ply + 1, line)
                             : -quiet(-sign, -beta, -beta + 1, 0);
         pos.ep = nullRecord.ep;
@@ -182,7 +169,6 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     }
     // 10. Internal iterative deepening when there is no hash move.
     if (d > 3 && (!e || IsNoMove(EntryMove(e)))) {
-        searchedBefore = true;
         search(sign, d - 2, alpha, beta, flags & ~(SEARCH_REP | SEARCH_PV), 0, ply, line);
         e = hashTable ? hashTable->GetPosition(keyLow, keyHigh, gamePly) : nullptr;
     }
@@ -191,7 +177,6 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     pm.stage = 0;
     pm.entry = e;
     pm.check = check;
-    pm.pseudoLegal = early;
     const int alpha0 = alpha;
     int tried = 0, illegal = 0;
     bool lineFound = false;
@@ -200,8 +185,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     PlyInfo& rec = plies[ply];
     MoveStruct record;
     Move m;
-    // After a search from this node the early prefetch may have been evicted: it is then made again.
-    Move prefetched = searchedBefore ? NOMOVE : early;
+    Move prefetched = NOMOVE;
     Pins pins;
     // While threads share the work, a move another thread is searching waits for the end of the list (not
     // the node's first move); deferRead is -1 while the picker hands out the moves, then the next deferred one.
@@ -238,7 +222,7 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
             if (!IsNoMove(prefetched)) hashTable->Prefetch(pos.KeyAfter(prefetched));
         }
         // A child at depth 0 evaluates at once in quiescence.
-        if (d == 1 && m != prefetched) evaluator.PrefetchPawns(pos.PawnKeyAfter(m));
+        if (d == 1) evaluator.PrefetchPawns(pos.PawnKeyAfter(m));
         const int f = pos.MakeMove(record);
         rec.flags = f;
         if (legality < 0 && pos.InCheck(side) != CHECK_NONE) {

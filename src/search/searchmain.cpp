@@ -203,7 +203,6 @@ int SearchTree::root_search(int sign, int depth, int alpha, int beta, int flags,
     pm.stage = 0;
     pm.entry = e;
     pm.check = check;
-    pm.pseudoLegal = NOMOVE;
     int result = alpha;
     int tried = 0, illegal = 0;
     bool lineFound = false;

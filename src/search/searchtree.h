@@ -50,7 +50,6 @@ struct PlyMoves {
     const HashEntry* entry = nullptr;
     int check = 0;
     Move nextMove = NOMOVE;  // the move the next call will hand out when it is known already (else NOMOVE)
-    Move pseudoLegal = NOMOVE;  // a move already found pseudo-legal in this node (the hash move), else NOMOVE
     int winBegin = 0, winEnd = 0, equalBegin = 0, equalEnd = 0, loseBegin = 0, loseEnd = 0;
     int quietBegin = 0, quietEnd = 0;
     int quietPicks = 0;    // quiet moves asked for so far
