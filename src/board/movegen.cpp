@@ -7,6 +7,13 @@ namespace {
 constexpr int kKnightOffsets[8] = {-15, -17, 15, 17, -10, 6, 10, -6};
 constexpr int kKingOffsets[8] = {-8, -9, -7, 8, 9, 7, 1, -1};
 
+// The slots of the pieces on the squares of b, one bit per slot, so that they are visited in slot order.
+inline unsigned SlotMask(const int* board, Bitboard b) {
+    unsigned slots = 0;
+    for (; b; b &= b - 1) slots |= 1u << board[LowestSquare(b)];
+    return slots;
+}
+
 
 // Emits the capture at the nearest piece of a ray when that piece is an enemy. Rays towards lower
 // squares look at the highest occupied square, rays towards higher squares at the lowest.
@@ -67,12 +74,9 @@ int Position::GenCaptures(Move* out) const {
                                         : ((enemy << 7) & ~fileH) | ((enemy << 9) & ~fileA);
     const Bitboard active = own[PAWN] & (mayTake | (S == WHITE ? 0x00FF000000000000ULL : 0xFF00ULL) |
                                          (ep ? squaremask[ep - 1] | squaremask[ep + 1] : 0));
-    unsigned pawnSlots = 0;
-    for (Bitboard b = active; b; b &= b - 1) pawnSlots |= 1u << board[LowestSquare(b)];
+    unsigned pawnSlots = SlotMask(board, active);
     // The pieces after the king, in slot order too (a promoted piece keeps its pawn slot).
-    unsigned pieceSlots = 0;
-    for (Bitboard b = own[0] & ~own[PAWN]; b; b &= b - 1) pieceSlots |= 1u << board[LowestSquare(b)];
-    pieceSlots &= ~(1u << SLOT_KING);
+    unsigned pieceSlots = SlotMask(board, own[0] & ~own[PAWN]) & ~(1u << SLOT_KING);
 
     for (; pawnSlots; pawnSlots &= pawnSlots - 1) {
         const int slot = __builtin_ctz(pawnSlots);
@@ -151,10 +155,8 @@ int Position::GenNonCaptures(Move* out) const {
     int n = 0;
     constexpr int up = S == WHITE ? 8 : -8;
     // The pawns and then the pieces after the king, each in slot order (a promoted piece keeps its pawn slot).
-    unsigned pawnSlots = 0, pieceSlots = 0;
-    for (Bitboard b = own[PAWN]; b; b &= b - 1) pawnSlots |= 1u << board[LowestSquare(b)];
-    for (Bitboard b = own[0] & ~own[PAWN]; b; b &= b - 1) pieceSlots |= 1u << board[LowestSquare(b)];
-    pieceSlots &= ~(1u << SLOT_KING);
+    unsigned pawnSlots = SlotMask(board, own[PAWN]);
+    unsigned pieceSlots = SlotMask(board, own[0] & ~own[PAWN]) & ~(1u << SLOT_KING);
 
     for (; pawnSlots; pawnSlots &= pawnSlots - 1) {
         const int slot = __builtin_ctz(pawnSlots);

@@ -193,17 +193,14 @@ int SearchTree::searchNode(int sign, int depth, int alpha, int beta, int flags, 
     const uint64_t nodeKey = pos.code;
     int deferCount = 0, deferRead = -1;
     for (;;) {
-        if (deferRead < 0) {
-            if (!NextMove(m, ply)) {
-                if (deferCount == 0) break;
-                deferRead = 0;
-            } else if (deferring && tried > illegal && deferCount < MAX_DEFERRED &&
-                       busyMoves.Busy(BusyMoves::Word(nodeKey, m))) {
+        if (deferRead < 0 && NextMove(m, ply)) {
+            if (deferring && tried > illegal && deferCount < MAX_DEFERRED &&
+                busyMoves.Busy(BusyMoves::Word(nodeKey, m))) {
                 deferred[ply][deferCount++] = m;
                 continue;
             }
-        }
-        if (deferRead >= 0) {
+        } else {
+            if (deferRead < 0) deferRead = 0;
             if (deferRead == deferCount) break;
             m = deferred[ply][deferRead++];
         }
